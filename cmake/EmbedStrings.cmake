@@ -1,0 +1,13 @@
+# Writes OUT: one raw string literal per string file of DIR, parsed at run time.
+file(GLOB files ${DIR}/*.txt)
+list(SORT files)
+set(body "// Generated from resources/strings/*.txt. Do not edit.\n#include \"platform/StringSources.h\"\n\nconst char* const kStringSources[] = {\n")
+foreach(f IN LISTS files)
+  file(READ ${f} content)
+  get_filename_component(n ${f} NAME)
+  string(APPEND body "  // ${n}\n  R\"VMQSTR(${content})VMQSTR\",\n")
+endforeach()
+string(APPEND body "  nullptr,\n};\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds and runs every test headless:
+#   1. the whole tree with g++, warnings as errors, all unit, integration and GUI tests;
+#   2. the link tests under ThreadSanitizer (clang);
+#   3. each fuzz target for a short run on its seed corpus (clang, ASan + UBSan).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${VMQ_BUILD_ROOT:-$root/build}
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S "$root" -B "$out/ci" -G Ninja -DVMQ_WERROR=ON
+cmake --build "$out/ci" -j "$jobs"
+ctest --test-dir "$out/ci" --output-on-failure -j "$jobs"
+
+cmake -S "$root" -B "$out/tsan" -G Ninja -DVMQ_WERROR=ON -DVMQ_WITH_GUI=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+cmake --build "$out/tsan" -j "$jobs"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir "$out/tsan" --output-on-failure -j "$jobs" -L link
+
+cmake -S "$root" -B "$out/fuzz" -G Ninja -DVMQ_FUZZ=ON -DVMQ_TESTS=OFF -DVMQ_WITH_GUI=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVMQ_FUZZ_SECONDS="${VMQ_FUZZ_SECONDS:-30}"
+cmake --build "$out/fuzz" -j "$jobs"
+ctest --test-dir "$out/fuzz" --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore
