@@ -1,0 +1,52 @@
+#include "platform/IMessageDispatcher.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, MessageId> ids;
+  MessageId next = 0xC000;
+};
+
+Registry& TheRegistry() {
+  static Registry registry;
+  return registry;
+}
+
+std::atomic<IMessageDispatcher*> g_dispatcher{nullptr};
+
+}  // namespace
+
+void IMessageDispatcher::SetHandler(Handler handler) { handler_ = std::move(handler); }
+
+LResult IMessageDispatcher::Dispatch(MessageId message, WParam wParam, LParam lParam) {
+  return handler_ ? handler_(message, wParam, lParam) : 0;
+}
+
+LResult IMessageDispatcher::Send(MessageId message, WParam wParam, LParam lParam) {
+  if (IsUiThread()) return Dispatch(message, wParam, lParam);
+  LResult result = 0;
+  InvokeOnUiThread([&] { result = Dispatch(message, wParam, lParam); });
+  return result;
+}
+
+void IMessageDispatcher::Post(MessageId message, WParam wParam, LParam lParam) {
+  PostToUiThread([this, message, wParam, lParam] { Dispatch(message, wParam, lParam); });
+}
+
+MessageId RegisterMessage(const char* name) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  auto [it, added] = registry.ids.try_emplace(name, registry.next);
+  if (added) ++registry.next;
+  return it->second;
+}
+
+IMessageDispatcher* GetMessageDispatcher() { return g_dispatcher.load(); }
+
+void SetMessageDispatcher(IMessageDispatcher* dispatcher) { g_dispatcher.store(dispatcher); }
