@@ -1,0 +1,7 @@
+# The controller link: serial port, receive thread, reply timer, Modbus RTU
+# master, request groups and register map.
+vmq_library(vmq_link
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CCommand.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CEepromMap.cpp
+  PUBLIC_LIBS vmq_platform_core)

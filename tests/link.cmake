@@ -1,0 +1,6 @@
+# Controller link tests; the ThreadSanitizer build runs every test labelled link.
+vmq_add_gtest(test_link_tables
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/link/EepromMapTest.cpp
+  LIBS vmq_link
+  LABELS link unit)
