@@ -1,0 +1,182 @@
+#include "data/CCode.h"
+
+#include <cstring>
+
+namespace {
+
+// Key material, one entry per byte position of a block (low byte used).
+constexpr std::uint32_t kXorKey[CCode::kBlockSize] = {
+    0x4d, 0x1e, 0x9a, 0x72, 0xc3, 0x08, 0xb6, 0x5f,
+    0xe1, 0x27, 0x90, 0x3b, 0x6a, 0xd4, 0x15, 0x8c};
+// A position whose entry is 1 has its two nibbles exchanged.
+constexpr std::uint32_t kSwapMask[CCode::kBlockSize] = {
+    1, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 0, 1};
+// Per 32-bit word: positive rotates left, negative right.
+constexpr std::int8_t kRotation[4] = {5, -11, 3, -7};
+
+std::uint32_t RotateLeft(std::uint32_t v, int count) {
+  count &= 31;
+  return count == 0 ? v : (v << count) | (v >> (32 - count));
+}
+
+// Cuts the decoded byte stream into lines at CR LF and stores them row by row.
+class LineCutter {
+public:
+  LineCutter(char* table, int rowSize, int rowCount, bool stopOnLong, bool headerOnly)
+      : m_table(table), m_rowSize(rowSize), m_rowCount(rowCount),
+        m_stopOnLong(stopOnLong), m_headerOnly(headerOnly) {}
+
+  bool Done() const { return m_done; }
+
+  // One decoded block: its bytes up to the first NUL are text, the rest NUL.
+  void Feed(const std::uint8_t* block) {
+    m_any = true;
+    std::size_t n = 0;
+    while (n < CCode::kBlockSize && block[n] != 0) {
+      Byte(static_cast<char>(block[n++]));
+      if (m_done) return;
+    }
+    if (n < CCode::kBlockSize) Nul();
+  }
+
+  // Terminates the current line, clears the row after it; returns rows filled.
+  int Finish() {
+    if (!m_any || m_row >= m_rowCount) return m_any ? m_rowCount : 0;
+    if (m_pendingCr && !m_done) Append('\r');
+    Row()[m_len] = '\0';
+    int filled = m_row + 1;
+    if (filled < m_rowCount) m_table[static_cast<std::size_t>(filled) * m_rowSize] = '\0';
+    return filled;
+  }
+
+private:
+  char* Row() { return m_table + static_cast<std::size_t>(m_row) * m_rowSize; }
+
+  void Byte(char c) {
+    if (m_pendingCr) {
+      m_pendingCr = false;
+      if (c == '\n') {
+        EndLine();
+        return;
+      }
+      Append('\r');
+      if (m_done) return;
+    }
+    if (c == '\r')
+      m_pendingCr = true;
+    else
+      Append(c);
+  }
+
+  void Nul() {
+    if (m_pendingCr) {
+      m_pendingCr = false;
+      Append('\r');
+    }
+    m_ended = true;
+  }
+
+  void Append(char c) {
+    if (m_ended) return;
+    if (m_len < m_rowSize - 1)
+      Row()[m_len++] = c;
+    else if (m_stopOnLong)
+      m_done = true;
+  }
+
+  void EndLine() {
+    Row()[m_len] = '\0';
+    ++m_row;
+    m_len = 0;
+    m_ended = false;
+    if (m_headerOnly || m_row >= m_rowCount) m_done = true;
+  }
+
+  char* m_table;
+  int m_rowSize;
+  int m_rowCount;
+  bool m_stopOnLong;
+  bool m_headerOnly;
+  int m_row = 0;
+  int m_len = 0;
+  bool m_ended = false;
+  bool m_pendingCr = false;
+  bool m_done = false;
+  bool m_any = false;
+};
+
+// Reads whole blocks until the file ends; a short read ends like the end.
+int DecodeInto(std::FILE* file, LineCutter& cutter) {
+  std::uint8_t block[CCode::kBlockSize];
+  while (!cutter.Done() && std::fread(block, 1, sizeof block, file) == sizeof block) {
+    CCode::DecodeBlock(block);
+    cutter.Feed(block);
+  }
+  return cutter.Finish();
+}
+
+}  // namespace
+
+void CCode::SwapNibbles(std::uint8_t* block) {
+  for (int i = 0; i < kBlockSize; ++i)
+    if (kSwapMask[i] == 1)
+      block[i] = static_cast<std::uint8_t>((block[i] << 4) | (block[i] >> 4));
+}
+
+void CCode::XorKey(std::uint8_t* block) {
+  for (int i = 0; i < kBlockSize; ++i)
+    block[i] = static_cast<std::uint8_t>(block[i] ^ (kXorKey[i] & 0xFF));
+}
+
+void CCode::RotateWords(std::uint8_t* block, bool encode) {
+  for (int k = 0; k < 4; ++k) {
+    std::uint8_t* w = block + 4 * k;
+    std::uint32_t v = (std::uint32_t{w[0]} << 24) | (std::uint32_t{w[1]} << 16) |
+                      (std::uint32_t{w[2]} << 8) | w[3];
+    int amount = encode ? kRotation[k] : -kRotation[k];
+    v = RotateLeft(v, amount >= 0 ? amount : 32 - ((-amount) & 31));
+    w[0] = static_cast<std::uint8_t>(v >> 24);
+    w[1] = static_cast<std::uint8_t>(v >> 16);
+    w[2] = static_cast<std::uint8_t>(v >> 8);
+    w[3] = static_cast<std::uint8_t>(v);
+  }
+}
+
+void CCode::EncodeBlock(std::uint8_t* block) {
+  SwapNibbles(block);
+  XorKey(block);
+  RotateWords(block, true);
+}
+
+void CCode::DecodeBlock(std::uint8_t* block) {
+  RotateWords(block, false);
+  XorKey(block);
+  SwapNibbles(block);
+}
+
+bool CCode::EncodeWrite(std::FILE* file, const char* text, int length) {
+  if (length <= 0) return true;
+  const int blocks = (length - 1) / kBlockSize + 1;
+  bool ok = true;
+  for (int j = 0; j < blocks; ++j) {
+    std::uint8_t block[kBlockSize] = {};
+    const int start = j * kBlockSize;
+    for (int i = 0; i < kBlockSize && start + i < length && text[start + i] != '\0'; ++i)
+      block[i] = static_cast<std::uint8_t>(text[start + i]);
+    EncodeBlock(block);
+    if (std::fwrite(block, 1, kBlockSize, file) != static_cast<std::size_t>(kBlockSize)) ok = false;
+  }
+  return ok;
+}
+
+int CCode::DecodeReadBkpLines(std::FILE* file, BkpRow* rows, int rowCount) {
+  if (file == nullptr || rows == nullptr || rowCount <= 0) return 0;
+  LineCutter cutter(rows[0], kBkpRowSize, rowCount, false, false);
+  return DecodeInto(file, cutter);
+}
+
+int CCode::DecodeReadLines(std::FILE* file, LineRow* rows, int rowCount, bool headerOnly) {
+  if (file == nullptr || rows == nullptr || rowCount <= 0) return 0;
+  LineCutter cutter(rows[0], kLineRowSize, headerOnly ? 1 : rowCount, true, headerOnly);
+  return DecodeInto(file, cutter);
+}
