@@ -1,0 +1,210 @@
+#include "platform/DialogBase.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "platform/DialogTemplates.h"
+#include "platform/KeyRouter.h"
+#include "platform/QtResources.h"
+
+namespace {
+
+const char* const kIdProperty = "ctrlId";
+
+QString ToQt(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// Text of a control, by its kind.
+QString TextOf(const QWidget* w) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+  if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+  if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+  if (auto* p = qobject_cast<const QPlainTextEdit*>(w)) return p->toPlainText();
+  if (auto* t = qobject_cast<const QTextEdit*>(w)) return t->toPlainText();
+  if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+  return {};
+}
+
+void SetTextOf(QWidget* w, const QString& text) {
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->setText(text);
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->setText(text);
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->setTitle(text);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->setText(text);
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->setPlainText(text);
+  if (auto* t = qobject_cast<QTextEdit*>(w)) return t->setPlainText(text);
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->isEditable()) return c->setEditText(text);
+    const int index = c->findText(text, Qt::MatchFixedString);
+    c->setCurrentIndex(index);
+  }
+}
+
+}  // namespace
+
+DialogBase::DialogBase(int templateId, QWidget* parent) : QDialog(parent), templateId_(templateId) {
+  KeyRouter::Install();
+  LoadTemplate();
+}
+
+DialogBase::~DialogBase() = default;
+
+void DialogBase::LoadTemplate() {
+  InitQtResources();
+  auto* form = new QWidget(this);
+  if (!SetupDialogTemplate(templateId_, form)) qFatal("dialog template %d is missing", templateId_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(form);
+  QDialog::setWindowTitle(form->windowTitle());
+  if (!form->windowIcon().isNull()) setWindowIcon(form->windowIcon());
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    const QVariant id = w->property(kIdProperty);
+    if (id.isValid()) items_[id.toInt()] = w;
+  }
+}
+
+void DialogBase::RunInit() {
+  if (initDone_) return;
+  initDone_ = true;
+  inInit_ = true;
+  OnInitDialog();
+  inInit_ = false;
+}
+
+int DialogBase::DoModal() {
+  destroyed_ = false;
+  endedInInit_ = false;
+  initDone_ = false;
+  RunInit();
+  int code = endCode_;
+  if (!endedInInit_) code = exec();
+  DestroyWindow();
+  return code;
+}
+
+void DialogBase::CreatePage(QWidget* parent) {
+  setParent(parent, Qt::Widget);
+  hide();
+  RunInit();
+}
+
+void DialogBase::CreatePopup(QWidget* owner) {
+  setParent(owner, Qt::Dialog);
+  hide();
+  RunInit();
+}
+
+void DialogBase::EndDialog(int code) {
+  endCode_ = code;
+  if (inInit_) {
+    endedInInit_ = true;
+    return;
+  }
+  done(code);
+}
+
+void DialogBase::DestroyWindow() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  OnDestroy();
+  hide();
+}
+
+void DialogBase::PostClose() {
+  QPointer<DialogBase> self(this);
+  QMetaObject::invokeMethod(
+      this, [self] { if (self) self->OnClose(); }, Qt::QueuedConnection);
+}
+
+void DialogBase::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  OnClose();
+}
+
+DialogBase::KeyAction DialogBase::PreTranslateKey(int) { return KeyAction::Pass; }
+
+QWidget* DialogBase::Item(int id) const {
+  auto it = items_.find(id);
+  return it == items_.end() ? nullptr : it->second;
+}
+
+std::vector<int> DialogBase::ItemIds() const {
+  std::vector<int> ids;
+  for (const auto& [id, w] : items_) ids.push_back(id);
+  return ids;
+}
+
+void DialogBase::SetItemText(int id, const std::string& utf8) {
+  if (QWidget* w = Item(id)) SetTextOf(w, ToQt(utf8));
+}
+
+std::string DialogBase::GetItemText(int id) const {
+  const QWidget* w = Item(id);
+  return w ? TextOf(w).toStdString() : std::string();
+}
+
+void DialogBase::EnableItem(int id, bool enable) {
+  if (QWidget* w = Item(id)) w->setEnabled(enable);
+}
+
+bool DialogBase::IsItemEnabled(int id) const {
+  const QWidget* w = Item(id);
+  return w && w->isEnabled();
+}
+
+void DialogBase::ShowItem(int id, bool show) {
+  if (QWidget* w = Item(id)) w->setVisible(show);
+}
+
+bool DialogBase::IsItemShown(int id) const {
+  const QWidget* w = Item(id);
+  return w && !w->isHidden();
+}
+
+int DialogBase::GetCheck(int id) const {
+  auto* b = ItemAs<QAbstractButton>(id);
+  return b && b->isChecked() ? 1 : 0;
+}
+
+void DialogBase::SetCheck(int id, int checked) {
+  if (auto* b = ItemAs<QAbstractButton>(id)) b->setChecked(checked != 0);
+}
+
+void DialogBase::SetWindowText(const std::string& utf8) { QDialog::setWindowTitle(ToQt(utf8)); }
+
+std::string DialogBase::GetWindowText() const { return windowTitle().toStdString(); }
+
+void DialogBase::OnClicked(int id, std::function<void()> handler) {
+  if (auto* b = ItemAs<QAbstractButton>(id)) {
+    connect(b, &QAbstractButton::clicked, this, [h = std::move(handler)] { h(); });
+  }
+}
+
+void DialogBase::OnSelChange(int id, std::function<void()> handler) {
+  if (auto* c = ItemAs<QComboBox>(id)) {
+    connect(c, &QComboBox::activated, this, [h = std::move(handler)](int) { h(); });
+  }
+}
+
+void DialogBase::OnKillFocus(int id, std::function<void()> handler) {
+  QWidget* w = Item(id);
+  if (!w) return;
+  killFocus_[w] = std::move(handler);
+  w->installEventFilter(this);
+}
+
+bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut) {
+    auto it = killFocus_.find(watched);
+    if (it != killFocus_.end()) it->second();
+  }
+  return QDialog::eventFilter(watched, event);
+}

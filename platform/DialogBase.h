@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <map>
+#include <string>
+
+class QAbstractButton;
+class QComboBox;
+
+// The dialog base of every window of the program: a QDialog built from a
+// dialog template (resources/dialogs/<id>.ui), whose controls are reached by
+// their numeric ids. It runs as a modal dialog (DoModal), as a modeless
+// child page (CreatePage) or as a modeless window of its own (CreatePopup).
+//
+// Result codes of a modal run: 0, 1 (IDOK), 2 (IDCANCEL) and 3, set by
+// EndDialog. The close box, Escape passed on to the dialog and reject() end
+// with 2; accept() ends with 1.
+class DialogBase : public QDialog {
+  Q_OBJECT
+
+ public:
+  static constexpr int kIdOk = 1;
+  static constexpr int kIdCancel = 2;
+
+  // What a key filter decides about one key press.
+  enum class KeyAction { Pass, Swallow };
+
+  // Loads the template; the controls exist from here on.
+  explicit DialogBase(int templateId, QWidget* parent = nullptr);
+  ~DialogBase() override;
+
+  int TemplateId() const { return templateId_; }
+
+  // Runs OnInitDialog and the modal loop; returns the code given to EndDialog.
+  // A dialog that ends itself inside OnInitDialog returns without showing.
+  int DoModal();
+  // Makes this dialog a child page of parent (hidden until shown) and runs OnInitDialog.
+  void CreatePage(QWidget* parent);
+  // Makes this dialog a modeless window owned by owner (hidden until shown)
+  // and runs OnInitDialog.
+  void CreatePopup(QWidget* owner);
+  // Ends a modal run with code (or hides a modeless window).
+  void EndDialog(int code);
+  // Ends the window's life: OnDestroy, then hidden. The object stays.
+  void DestroyWindow();
+  // Queues the close request (the close box's path) to this dialog.
+  void PostClose();
+
+  // ---- controls by id ----
+  QWidget* Item(int id) const;
+  template <class T>
+  T* ItemAs(int id) const {
+    return qobject_cast<T*>(Item(id));
+  }
+  void SetItemText(int id, const std::string& utf8);
+  std::string GetItemText(int id) const;
+  void EnableItem(int id, bool enable);
+  bool IsItemEnabled(int id) const;
+  // Shows or hides a control; the state holds even while the window is hidden.
+  void ShowItem(int id, bool show);
+  bool IsItemShown(int id) const;
+  int GetCheck(int id) const;
+  void SetCheck(int id, int checked);
+  void SetWindowText(const std::string& utf8);
+  std::string GetWindowText() const;
+  // Every control id of the template.
+  std::vector<int> ItemIds() const;
+
+  // ---- handlers by control id ----
+  void OnClicked(int id, std::function<void()> handler);
+  // A selection change made by the operator (not by the program).
+  void OnSelChange(int id, std::function<void()> handler);
+  // The control lost the keyboard focus.
+  void OnKillFocus(int id, std::function<void()> handler);
+
+  // The key filter of this dialog, asked before any control sees a key press
+  // inside the dialog (from the innermost dialog outward, within one window).
+  virtual KeyAction PreTranslateKey(int qtKey);
+
+ protected:
+  // Called once before the dialog is first shown; the controls exist.
+  virtual bool OnInitDialog() { return true; }
+  // The close box, Alt+F4 and PostClose: by default the cancel code 2.
+  virtual void OnClose() { EndDialog(kIdCancel); }
+  // The window goes away: at the end of a modal run, or DestroyWindow.
+  virtual void OnDestroy() {}
+
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ public:
+  void accept() override { EndDialog(kIdOk); }
+  void reject() override { EndDialog(kIdCancel); }
+
+ private:
+  void LoadTemplate();
+  void RunInit();
+
+  int templateId_;
+  std::map<int, QWidget*> items_;
+  std::map<QObject*, std::function<void()>> killFocus_;
+  bool initDone_ = false;
+  bool inInit_ = false;
+  bool endedInInit_ = false;
+  int endCode_ = kIdCancel;
+  bool destroyed_ = false;
+};
