@@ -1,0 +1,195 @@
+#include "data/CBackupFileRw.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "data/CFileBind.h"
+#include "platform/IPrompt.h"
+#include "platform/StringTable.h"
+
+namespace {
+
+constexpr int kMsgReplace = 605;
+constexpr int kMsgIncompatible = 1712;
+constexpr int kMsgCannotWrite = 1790;
+constexpr int kMsgCannotRead = 1791;
+constexpr char kStepDataMark[] = "StepData";
+constexpr char kFilter[] = "Backup File (*.bkp)";
+constexpr char kExtension[] = "bkp";
+constexpr char kDefaultOpenName[] = "BackupFile.bkp";
+
+// Lowest controller SV code and lowest file SV code of each band, highest first.
+struct BackupVersionBand {
+  int lowestController;
+  int lowestFile;
+};
+constexpr BackupVersionBand kBands[] = {{300, 300}, {200, 200}, {0, 0}};
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string Format(int id, const std::string& argument) {
+  std::string text = StringTable::Load(id);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// Creates a new, empty file beside `target` (same folder, so that it can be
+// renamed over it); empty path when none could be made.
+std::string CreateTemporaryBeside(const std::string& target, int* fd) {
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path path(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = "." + path.filename().string() + ".tmp" + std::to_string(getpid()) +
+                             "-" + std::to_string(counter++);
+    const std::string candidate = (path.parent_path() / name).string();
+    *fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (*fd >= 0) return candidate;
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string CBackupFileRw::SelectOpenFile() {
+  IPrompt* prompt = GetPrompt();
+  std::string path;
+  FileDialogSpec spec{{}, {}, kDefaultOpenName, kExtension, kFilter};
+  if (!prompt || !prompt->FileOpen(spec, &path)) return {};
+  return Exists(path) ? path : std::string();
+}
+
+std::string CBackupFileRw::SelectSaveFile(const std::string& defaultName) {
+  IPrompt* prompt = GetPrompt();
+  std::string path;
+  FileDialogSpec spec{{}, {}, defaultName, kExtension, kFilter};
+  if (!prompt || !prompt->FileSave(spec, &path) || path.empty()) return {};
+  if (!Exists(path)) return path;
+  const std::string name = std::filesystem::path(path).filename().string();
+  const MbResult answer = ShowMessageText(Format(kMsgReplace, name), kMsgReplace, MbIcon::Warning,
+                                          MbButtons::YesNo, MbResult::No);
+  return answer == MbResult::Yes ? path : std::string();
+}
+
+std::string CBackupFileRw::PartText(const CFileBind& data, int part) {
+  const int lines = part == 0 ? CFileBind::kParamLines : CFileBind::kStepLines;
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const char* line = data.GetLine(part, i);
+    if (line[0] == '\0') break;
+    const size_t length = std::strlen(line) + 2;
+    if (text.size() + length > static_cast<size_t>(kPartTextSize)) break;
+    text.append(line).append("\r\n");
+  }
+  return text;
+}
+
+bool CBackupFileRw::WritePart(std::FILE* file, const CFileBind& data, int part) {
+  const std::string text = PartText(data, part);
+  return CCode().EncodeWrite(file, text.c_str(), static_cast<int>(text.size()));
+}
+
+bool CBackupFileRw::WriteFile(std::FILE* file, const CFileBind& data) {
+  const bool params = WritePart(file, data, 0);
+  const bool steps = WritePart(file, data, 1);
+  return params && steps;
+}
+
+bool CBackupFileRw::SaveFile(const std::string& path, const CFileBind& data) {
+  int fd = -1;
+  const std::string temporary = CreateTemporaryBeside(path, &fd);
+  bool written = false;
+  if (!temporary.empty()) {
+    std::FILE* raw = ::fdopen(fd, "wb");
+    if (!raw) ::close(fd);
+    FilePtr file(raw);
+    written = file && WriteFile(file.get(), data) && std::fflush(file.get()) == 0 &&
+              ::fsync(::fileno(file.get())) == 0;
+    written = std::fclose(file.release()) == 0 && written;
+    written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written) std::remove(temporary.c_str());
+  }
+  if (!written) ShowMessageText(Format(kMsgCannotWrite, path), kMsgCannotWrite, MbIcon::Error);
+  return written;
+}
+
+int CBackupFileRw::ReadFile(const std::string& path, CFileBind* data, int controllerSvCode,
+                            int force) {
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    ShowMessageText(Format(kMsgCannotRead, path), kMsgCannotRead, MbIcon::Error);
+    return 0;
+  }
+  return ReadStream(file.get(), data, controllerSvCode, force);
+}
+
+int CBackupFileRw::ReadStream(std::FILE* file, CFileBind* data, int controllerSvCode, int force) {
+  std::vector<CCode::BkpRow> rows(kReadRows);
+  std::memset(rows.data(), 0, rows.size() * sizeof(CCode::BkpRow));
+  CCode().DecodeReadBkpLines(file, rows.data(), kReadRows);
+  const int firstRow = data->ParseHeaderLine(rows[0]);
+  if (!force && IsIncompatible(*data, controllerSvCode)) {
+    ShowMessage(kMsgIncompatible, MbIcon::Warning);
+    return 0;
+  }
+  const int stepDataRow = firstRow + ReadParamSection(data, rows.data(), firstRow);
+  data->GatherParamBytes(stepDataRow);
+  if (stepDataRow < kReadRows) ReadStepSection(data, rows.data(), stepDataRow + 1);
+  return 1;
+}
+
+// The rows from `firstRow` up to the first that begins with "StepData" (or to
+// the end of the table) go to the parameter parser; returns their count.
+int CBackupFileRw::ReadParamSection(CFileBind* data, const CCode::BkpRow* rows, int firstRow) {
+  const size_t markLength = std::strlen(kStepDataMark);
+  int bytes = 0;
+  int handed = 0;
+  for (int row = firstRow; row < kReadRows; ++row, ++handed) {
+    if (std::strncmp(rows[row], kStepDataMark, markLength) == 0) break;
+    bytes += data->ParseParameterLine(rows[row], bytes);
+  }
+  return handed;
+}
+
+// The 1,025 rows from `firstRow` go to the step parser with a running offset
+// into the step image; rows beyond the table are not read.
+int CBackupFileRw::ReadStepSection(CFileBind* data, const CCode::BkpRow* rows, int firstRow) {
+  int offset = 0;
+  for (int i = 0; i < kStepLinesRead && firstRow + i < kReadRows; ++i) {
+    offset += data->ParseStepLine(rows[firstRow + i], offset);
+  }
+  return kStepLinesRead;
+}
+
+// Compatible exactly when both SV codes lie in the same band.
+int CBackupFileRw::IsIncompatible(const CFileBind& data, int controllerSvCode) const {
+  if (controllerSvCode == kNoSvCode) return 1;
+  const int fileSvCode = data.GetSvCode();
+  constexpr int bandCount = static_cast<int>(sizeof(kBands) / sizeof(kBands[0]));
+  int k = 0;
+  while (k < bandCount && !(kBands[k].lowestController <= controllerSvCode &&
+                            kBands[k].lowestFile <= fileSvCode)) {
+    ++k;
+  }
+  if (k == bandCount) return 1;
+  if (k == 0) return 0;
+  const bool below = controllerSvCode < kBands[k - 1].lowestController &&
+                     fileSvCode < kBands[k - 1].lowestFile;
+  return below ? 0 : 1;
+}

@@ -1,0 +1,376 @@
+#include "data/CFileBind.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "data/CBackupFile.h"
+#include "shell/CVersion.h"
+
+namespace {
+
+constexpr int kTableHeader = 1;
+constexpr int kTableParams = 3;
+constexpr int kTableStep = 4;
+constexpr char kFiller[] = "--------------";  // fourteen hyphens
+constexpr int kFillerLength = 14;
+constexpr char kUnitNameFormat[] = "%s";
+constexpr int kBackupFormatVersion = 3;
+
+// Numbers in the file always use '.', whatever the user's locale says.
+locale_t CLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+// The number at the start of `text` (0 when there is none), as atof reads it.
+double ParseNumber(const std::string& text) { return strtod_l(text.c_str(), nullptr, CLocale()); }
+
+// Truncation toward zero; values outside the signed 32-bit range (and NaN)
+// give -2,147,483,648.
+int32_t TruncateToInt32(double value) {
+  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+// The low `size` bytes of `value`, most significant first.
+void PutBigEndian(uint8_t* out, int size, uint32_t value) {
+  for (int i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(value >> (8 * (size - 1 - i)));
+}
+
+void ReplaceFirst(std::string* text, const std::string& from, const std::string& to) {
+  const size_t at = text->find(from);
+  if (at != std::string::npos) text->replace(at, from.size(), to);
+}
+
+// A template row with its value format replaced by the value's text.
+std::string FillTemplate(const char* row, const std::string& value) {
+  std::string text = row;
+  const size_t at = text.find('%');
+  if (at == std::string::npos) return text;
+  const size_t length = text.compare(at, 2, kUnitNameFormat) == 0 ? 2 : 4;  // "%s" or "%.0f"
+  return text.replace(at, length, value);
+}
+
+std::string FixedTwoDecimals(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value,
+                                    std::chars_format::fixed, 2);
+  return std::string(buffer, result.ptr);
+}
+
+std::string LocalDateTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[32];
+  const size_t length = std::strftime(buffer, sizeof(buffer), "%Y/%m/%d %H:%M:%S", &local);
+  return std::string(buffer, length);
+}
+
+// Empty lines, a lone "\n" and filler lines carry no value.
+bool CarriesNoValue(const char* line) {
+  if (line[0] == '\0' || std::strcmp(line, "\n") == 0) return true;
+  const char* last = std::strrchr(line, ',');
+  const char* tail = last ? last + 1 : line;
+  return std::strncmp(tail, kFiller, kFillerLength) == 0;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The register number written as hex digits from `text` up to `end`, as far
+// as the digits go; -1 when it begins with no hex digit.
+int ParseRegister(const char* text, const char* end) {
+  int value = -1;
+  for (const char* p = text; p < end && HexDigit(*p) >= 0; ++p) {
+    value = (value < 0 ? 0 : value) * 16 + HexDigit(*p);
+    if (value > 0xFFFFFF) return -1;  // no register of the area is that long
+  }
+  return value;
+}
+
+}  // namespace
+
+CFileBind::CFileBind() {
+  std::memset(m_paramLines, 0, sizeof(m_paramLines));
+  std::memset(m_stepLines, 0, sizeof(m_stepLines));
+  std::memset(m_slots, 0, sizeof(m_slots));
+  std::memset(m_paramImage, 0, sizeof(m_paramImage));
+  std::memset(m_stepImage, 0, sizeof(m_stepImage));
+}
+
+void CFileBind::Clear() {
+  m_line = 0;
+  m_templateRow = 0;
+  m_layoutRow = 0;
+  m_stepValuePos = 0;
+  m_unitNameCollect.clear();
+  m_unitName.clear();
+  m_paramFill = 0;
+  m_stepFill = 0;
+  m_lastRegister = -1;
+  for (Line& line : m_paramLines) line[0] = '\0';
+  for (Line& line : m_stepLines) line[0] = '\0';
+}
+
+void CFileBind::AppendValues(int isStep, const uint32_t* values, int count) {
+  if (!values) return;
+  // Values beyond the table are not stored.
+  for (int i = 0; i < count; ++i) {
+    if (isStep && m_stepFill < static_cast<int>(m_stepValues.size())) {
+      m_stepValues[m_stepFill++] = values[i];
+    } else if (!isStep && m_paramFill < static_cast<int>(m_paramValues.size())) {
+      m_paramValues[m_paramFill++] = values[i];
+    }
+  }
+}
+
+void CFileBind::SetValues(const uint32_t* values, int n, int isStep) {
+  if (isStep) {
+    for (int k = 0; values && k <= n && k < static_cast<int>(m_stepValues.size()); ++k) {
+      m_stepValues[k] = values[k];
+    }
+    return;
+  }
+  // The 4-byte item of register 0x0094 comes as two values: high and low half.
+  const int split = FindParamRow(0x0094, 0);
+  int j = 0;
+  for (int row = 0; values && j <= n && row < static_cast<int>(m_paramValues.size()); ++row) {
+    if (row == split) {
+      const uint32_t low = j + 1 <= n ? values[j + 1] : 0;
+      m_paramValues[row] = values[j] * 65536u + (low & 0xFFFFu);
+      j += 2;
+    } else {
+      m_paramValues[row] = values[j];
+      ++j;
+    }
+  }
+  m_paramValues[FindParamRow(0x000C, 1)] = 1;  // "Para protect" is always set
+}
+
+void CFileBind::PutLine(Line* lines, int maxLines, const std::string& text) {
+  if (m_line < 0 || m_line >= maxLines) return;
+  const size_t length = std::min(text.size(), static_cast<size_t>(kLineSize - 1));
+  std::memcpy(lines[m_line], text.data(), length);
+  lines[m_line][length] = '\0';
+  ++m_line;
+}
+
+void CFileBind::BuildParameterSection(int svNumber) {
+  const CBackupFile tables;
+  m_line = 0;
+  for (int i = 0; i < tables.GetRowCount(kTableHeader); ++i) {
+    PutLine(m_paramLines, kParamLines, tables.GetRow(kTableHeader, i));
+  }
+  while (m_templateRow < CBackupFile::kParamRowCount &&
+         m_layoutRow < CBackupFile::kLayoutRowsInUse && m_line < kParamLines - 1) {
+    RenderLayoutRow(m_layoutRow, m_paramValues[m_layoutRow]);
+    ++m_layoutRow;
+    if (m_line < kParamLines) m_paramLines[m_line][0] = '\0';
+  }
+  FillHeader(svNumber);
+  m_line = 2;
+  PutLine(m_paramLines, kParamLines, FillTemplate(tables.GetRow(kTableHeader, 2), m_unitName));
+}
+
+void CFileBind::RenderLayoutRow(int row, uint32_t value) {
+  const CBackupFile tables;
+  const BackupLayoutRow& layout = CBackupFile::GetLayoutRow(row);
+  const char* templateRow = tables.GetRow(kTableParams, m_templateRow);
+  switch (layout.type) {
+    case kBackupNumber:
+      PutLine(m_paramLines, kParamLines,
+              FillTemplate(templateRow, std::to_string(static_cast<int32_t>(value))));
+      ++m_templateRow;
+      if (layout.size == 4) PutLine(m_paramLines, kParamLines, std::string(",,") + kFiller);
+      break;
+    case kBackupSignedByte:
+      PutLine(m_paramLines, kParamLines,
+              FillTemplate(templateRow, std::to_string(static_cast<int8_t>(value & 0xFF))));
+      ++m_templateRow;
+      break;
+    case kBackupUnitNamePart:
+    case kBackupUnitNameEnd: {
+      // The value's bytes from its first non-zero one (one zero byte for 0).
+      int first = 3;
+      while (first > 0 && ((value >> (8 * first)) & 0xFF) == 0) --first;
+      for (int b = first; b >= 0; --b) m_unitNameCollect.push_back(static_cast<char>(value >> (8 * b)));
+      if (layout.type == kBackupUnitNamePart) break;
+      m_unitName = m_unitNameCollect.c_str();  // the text ends at its first zero byte
+      m_unitNameCollect.clear();
+      PutLine(m_paramLines, kParamLines, FillTemplate(templateRow, m_unitName));
+      ++m_templateRow;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CFileBind::FillHeader(int svNumber) {
+  const CBackupFile tables;
+  std::string header = tables.GetRow(kTableHeader, 0);
+  char version[8];
+  std::snprintf(version, sizeof(version), "%03d", kBackupFormatVersion);
+  ReplaceFirst(&header, "[BKVER]", version);
+  ReplaceFirst(&header, "[SVNO]", FixedTwoDecimals(static_cast<float>(svNumber) / 100.0f));
+  ReplaceFirst(&header, "[APLNO]", CVersion().GetVersionString());
+  ReplaceFirst(&header, "[BKDATE]", LocalDateTime());
+  m_line = 0;
+  PutLine(m_paramLines, kParamLines, header);  // cut at 49 characters
+}
+
+void CFileBind::BuildStepSection() {
+  const CBackupFile tables;
+  m_line = 0;
+  m_stepNumber = 0;
+  for (int i = 0; i < tables.GetRowCount(kTableStep); ++i) {
+    PutLine(m_stepLines, kStepLines, tables.GetRow(kTableStep, i));
+  }
+  for (int step = 0; step < 64; ++step, ++m_stepNumber) {
+    int offset = 0;
+    for (int column = 0; column < CBackupFile::kStepColumns; ++column) {
+      const uint32_t value = m_stepValuePos < static_cast<int>(m_stepValues.size())
+                                 ? m_stepValues[m_stepValuePos] : 0;
+      ++m_stepValuePos;
+      std::string text = column == 0 ? std::to_string(m_stepNumber) : std::string();
+      text += "," + std::to_string(offset) + "," + std::to_string(static_cast<int32_t>(value));
+      PutLine(m_stepLines, kStepLines, text);
+      ++offset;
+      if (CBackupFile::GetStepLayoutRow(column).size == 4) {
+        PutLine(m_stepLines, kStepLines, "," + std::to_string(offset) + "," + kFiller);
+        ++offset;
+      }
+    }
+  }
+  if (m_line < kStepLines) m_stepLines[m_line][0] = '\0';
+}
+
+const char* CFileBind::GetLine(int part, int index) const {
+  const int count = part == 0 ? kParamLines : kStepLines;
+  if (index < 0 || index >= count) return "";
+  return part == 0 ? m_paramLines[index] : m_stepLines[index];
+}
+
+int CFileBind::ParseHeaderLine(const char* line) {
+  // A new file: no register remembered, step lines start at column 0.
+  m_lastRegister = -1;
+  m_stepColumn = 0;
+  m_svText = GetCsvField(line ? line : "", 2);
+  const double adjust = static_cast<double>(0.005f);
+  m_svNumber = TruncateToInt32((ParseNumber(m_svText) + adjust) * 100.0);
+  return kHeaderLines;
+}
+
+int CFileBind::ParseParameterLine(const char* line, int /*runningBytes*/) {
+  if (!line || CarriesNoValue(line)) return 0;
+  const char* comma = std::strchr(line, ',');
+  int reg = m_lastRegister;
+  int byte = 1;
+  if (comma && comma - line >= 2) {
+    reg = ParseRegister(line + 1, comma);
+    m_lastRegister = reg;
+    byte = 0;
+  }
+  const int row = FindParamRow(reg, byte);
+  if (row < 0) return 0;
+  const BackupLayoutRow& layout = CBackupFile::GetLayoutRow(row);
+  if (layout.type == kBackupUnitNamePart || layout.type == kBackupUnitNameEnd) {
+    StoreUnitName(row, line);
+    return kUnitNameBytes;
+  }
+  StoreNumber(row, line);
+  return static_cast<int>(layout.size);
+}
+
+void CFileBind::StoreNumber(int row, const char* line) {
+  const int32_t value = TruncateToInt32(ParseNumber(GetCsvField(line, 0)));
+  const int size = std::min(static_cast<int>(CBackupFile::GetLayoutRow(row).size), kUnitNameBytes);
+  PutBigEndian(m_slots[row], size, static_cast<uint32_t>(value));
+}
+
+void CFileBind::StoreUnitName(int row, const char* line) {
+  // The name is everything after the label's comma, so that a name holding a
+  // comma reads back whole.
+  const char* first = std::strchr(line, ',');
+  const char* second = first ? std::strchr(first + 1, ',') : nullptr;
+  const std::string text = second ? std::string(second + 1) : GetCsvField(line, 0);
+  const size_t length = std::min(text.size(), static_cast<size_t>(kUnitNameBytes));
+  std::memset(m_slots[row], 0, kUnitNameBytes);
+  std::memcpy(m_slots[row], text.data(), length);
+  m_parsedUnitName = text.substr(0, length);
+}
+
+void CFileBind::GatherParamBytes(int rowCount) {
+  const int end = std::min(rowCount, static_cast<int>(CBackupFile::kLayoutRows));
+  int pos = 0;
+  for (int r = 0; r < end; ++r) {
+    const BackupLayoutRow& layout = CBackupFile::GetLayoutRow(r);
+    int size = static_cast<int>(layout.size);
+    const int from = r;
+    if (layout.type == kBackupUnitNamePart) {
+      // The whole unit name, up to and including its end row, from this row's slot.
+      while (r + 1 < CBackupFile::kLayoutRows &&
+             CBackupFile::GetLayoutRow(r).type != kBackupUnitNameEnd) {
+        ++r;
+        size += static_cast<int>(CBackupFile::GetLayoutRow(r).size);
+      }
+    }
+    size = std::min(size, kUnitNameBytes);
+    if (pos + size > kParamImageSize) break;
+    std::memcpy(m_paramImage + pos, m_slots[from], static_cast<size_t>(size));
+    pos += size;
+  }
+}
+
+int CFileBind::ParseStepLine(const char* line, int offset) {
+  if (!line || CarriesNoValue(line)) return 0;
+  const int32_t value = TruncateToInt32(ParseNumber(GetCsvField(line, 0)));
+  const int size = static_cast<int>(CBackupFile::GetStepLayoutRow(m_stepColumn).size);
+  m_stepColumn = (m_stepColumn + 1) % CBackupFile::kStepColumns;
+  if (offset < 0 || offset + size > kStepImageSize) return 0;
+  PutBigEndian(m_stepImage + offset, size, static_cast<uint32_t>(value));
+  return size;
+}
+
+// Fields are separated by ','. k = 0: the text after the last comma (the
+// whole line when there is none). k >= 1: the k-th field, counted from 1;
+// the text after the last comma when the line has fewer than k commas. A
+// comma at the very end of the line ends the search: the field before it is
+// given whatever k is.
+std::string CFileBind::GetCsvField(const char* line, int k) {
+  const char* field = line ? line : "";
+  for (int i = 1;; ++i) {
+    const char* comma = std::strchr(field, ',');
+    if (!comma) return field;
+    if (i == k || comma[1] == '\0') return std::string(field, comma);
+    field = comma + 1;
+  }
+}
+
+int CFileBind::FindParamRow(int reg, int byte) {
+  const uint32_t wanted = byte ? 1 : 0;
+  for (int r = 0; r < CBackupFile::kLayoutRows; ++r) {
+    const BackupLayoutRow& row = CBackupFile::GetLayoutRow(r);
+    if (row.size != 0 && row.reg == reg && row.byte == wanted) return r;
+  }
+  return -1;
+}
+
+const uint8_t* CFileBind::GetParamBytes(int offset) const {
+  return offset >= 0 && offset < kParamImageSize ? m_paramImage + offset : nullptr;
+}
+
+const uint8_t* CFileBind::GetStepBytes(int offset) const {
+  return offset >= 0 && offset < kStepImageSize ? m_stepImage + offset : nullptr;
+}
