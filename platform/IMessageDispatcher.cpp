@@ -1,5 +1,7 @@
 #include "platform/IMessageDispatcher.h"
 
+#include "platform/WorkerThread.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -28,10 +30,20 @@ LResult IMessageDispatcher::Dispatch(MessageId message, WParam wParam, LParam lP
   return handler_ ? handler_(message, wParam, lParam) : 0;
 }
 
+bool IMessageDispatcher::Call(const std::function<void()>& fn) {
+  if (IsUiThread()) {
+    fn();
+    return true;
+  }
+  if (!WorkerThread::BeginUiWait()) return false;
+  InvokeOnUiThread(fn);
+  WorkerThread::EndUiWait();
+  return true;
+}
+
 LResult IMessageDispatcher::Send(MessageId message, WParam wParam, LParam lParam) {
-  if (IsUiThread()) return Dispatch(message, wParam, lParam);
   LResult result = 0;
-  InvokeOnUiThread([&] { result = Dispatch(message, wParam, lParam); });
+  Call([&] { result = Dispatch(message, wParam, lParam); });
   return result;
 }
 

@@ -47,6 +47,10 @@ class IMessageDispatcher {
   LResult Send(MessageId message, WParam wParam, LParam lParam);
   // PostMessage: queued to the UI thread, handled when it next serves its queue.
   void Post(MessageId message, WParam wParam, LParam lParam);
+  // Runs fn on the UI thread while the caller waits (at once on the UI thread).
+  // Called from a WorkerThread whose stop was requested, it runs nothing and
+  // returns false: a stopping worker never blocks on the UI thread.
+  bool Call(const std::function<void()>& fn);
 
  private:
   LResult Dispatch(MessageId message, WParam wParam, LParam lParam);
