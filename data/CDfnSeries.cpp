@@ -8,10 +8,7 @@
 #include <functional>
 #include <limits>
 
-#if __has_include("data/CBparamRw.h")
 #include "data/CBparamRw.h"
-#define VMQ_HAVE_READER 1
-#endif
 #include "data/CFileCmn.h"
 #include "data/CatalogTables.h"
 #include "platform/FileFind.h"
@@ -300,7 +297,6 @@ std::string CDfnSeries::SvTextToCode(const std::string& version) {
 
 std::string CDfnSeries::SvTextToCode(const IComboList& control) { return SvTextToCode(control.GetWindowText()); }
 
-#ifdef VMQ_HAVE_READER
 namespace {
 
 // The text after the first "_SV" of a file name up to the next ")"; empty when either is missing.
@@ -329,7 +325,7 @@ void CDfnSeries::ListParamFiles(const std::string& family, const std::string& mo
     if (entry.isDirectory || ctrlSvCode == kSvNone) continue;
     const std::string svText = SvTextOfName(entry.name);
     if (ctrlSvCode != kSvAll && IsSvCompatible(ctrlSvCode, LeadingInt(svText)) != 1) continue;
-    const int column = CBparamRw::FindModelColumn(entry.path.c_str(), model.c_str());
+    const int column = CBparamRw::FindModelColumn(entry.path, model);
     if (column < 0) continue;
     const int at = versions.AddString(VersionText(svText));
     columns.InsertString(at, std::to_string(column));
@@ -337,4 +333,3 @@ void CDfnSeries::ListParamFiles(const std::string& family, const std::string& mo
   if (versions.GetCount() == 0) Append(versions, "-");
   versions.SetCurSel(0);
 }
-#endif

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "data/CIniRw.h"
+#include "platform/IniFile.h"
+#include "tests/data_catalog/TempProgramFolder.h"
+
+namespace {
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  std::string Path() const { return folder.Path() + "System/CommunicationSetting.ini"; }
+  void Write(const std::string& text) {
+    std::filesystem::create_directories(folder.Path() + "System");
+    TempProgramFolder::WriteText(Path(), text);
+  }
+  TempProgramFolder folder;
+};
+
+TEST_F(SettingsFile, NoFileGetsEveryDefault) {
+  EXPECT_EQ(CIniRw::GetFilePath(), Path());
+  ASSERT_FALSE(std::filesystem::exists(Path()));
+  EXPECT_EQ(CIniRw::GetComPort(), 3);
+  EXPECT_EQ(CIniRw::GetComSelect(), 0);
+  EXPECT_EQ(CIniRw::GetComBitrate(), 38400);
+  EXPECT_EQ(CIniRw::GetConnectionId(), 1);
+  EXPECT_EQ(CIniRw::GetEncClr(), 1);
+  EXPECT_EQ(TempProgramFolder::ReadText(Path()),
+            "[COMMUNICATION_SETTING]\nCOM_NUM=20\nCOM_PORT=3\nCOM_SELECT=0\nCOM_BITRATE=38400\n"
+            "COM_CONNECTION_ID=1\nENC_CLR=1\n");
+  for (int key = 0; key < CIniRw::kKeyCount; ++key) EXPECT_EQ(CIniRw::IsKeyPresent(key), 1) << key;
+}
+
+TEST_F(SettingsFile, MissingKeysReadZeroAndAreNotCompleted) {
+  Write("[COMMUNICATION_SETTING]\nCOM_PORT=5\n");
+  EXPECT_EQ(CIniRw::GetComPort(), 5);
+  EXPECT_EQ(CIniRw::GetComSelect(), 0);
+  EXPECT_EQ(CIniRw::GetComBitrate(), 0);
+  EXPECT_EQ(CIniRw::GetConnectionId(), 0);
+  EXPECT_EQ(CIniRw::GetEncClr(), 0);
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kComPort), 1);
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);
+  EXPECT_EQ(TempProgramFolder::ReadText(Path()), "[COMMUNICATION_SETTING]\nCOM_PORT=5\n");
+  // What a successful check then writes.
+  CIniRw::SetComSelect(0);
+  CIniRw::SetComPort(7);
+  if (!CIniRw::IsKeyPresent(CIniRw::kEncClr)) CIniRw::SetEncClr(1);
+  EXPECT_EQ(CIniRw::GetComPort(), 7);
+  EXPECT_EQ(CIniRw::GetEncClr(), 1);
+  EXPECT_EQ(TempProgramFolder::ReadText(Path()), "[COMMUNICATION_SETTING]\nCOM_PORT=7\nCOM_SELECT=0\nENC_CLR=1\n");
+}
+
+TEST_F(SettingsFile, AStoredZeroIsPresent) {
+  Write("[COMMUNICATION_SETTING]\nCOM_PORT=4\nENC_CLR=0\n");
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 1);
+  EXPECT_EQ(CIniRw::GetEncClr(), 0);
+  EXPECT_EQ(CIniRw::IsKeyPresent(-1), 0);
+  EXPECT_EQ(CIniRw::IsKeyPresent(6), 0);
+}
+
+TEST_F(SettingsFile, WritesKeepTheRestOfTheFile) {
+  Write("; operator notes\n[OTHER]\nCOM_PORT=9\n\n[communication_setting]\ncom_port = 2\nCOM_BITRATE=9600\n\n[LAST]\nX=1\n");
+  EXPECT_EQ(CIniRw::GetComPort(), 2);
+  EXPECT_EQ(CIniRw::GetComBitrate(), 9600);
+  CIniRw::SetComPort(6);
+  CIniRw::SetConnectionId(12);
+  EXPECT_EQ(TempProgramFolder::ReadText(Path()),
+            "; operator notes\n[OTHER]\nCOM_PORT=9\n\n[communication_setting]\nCOM_PORT=6\nCOM_BITRATE=9600\n"
+            "COM_CONNECTION_ID=12\n\n[LAST]\nX=1\n");
+}
+
+TEST_F(SettingsFile, ValuesReadAsTheirLeadingNumber) {
+  Write("[COMMUNICATION_SETTING]\nCOM_PORT=12abc\nCOM_SELECT=abc\nCOM_BITRATE=-5\nCOM_CONNECTION_ID=99999999999\n"
+        "ENC_CLR=\n");
+  EXPECT_EQ(CIniRw::GetComPort(), 12);
+  EXPECT_EQ(CIniRw::GetComSelect(), 0);
+  EXPECT_EQ(CIniRw::GetComBitrate(), -5);
+  EXPECT_EQ(CIniRw::GetConnectionId(), 2147483647);
+  EXPECT_EQ(CIniRw::GetEncClr(), 0);
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 1);
+}
+
+TEST_F(SettingsFile, SystemFolderIsCreatedAgainWhenDeleted) {
+  EXPECT_EQ(CIniRw::GetComPort(), 3);
+  std::filesystem::remove_all(folder.Path() + "System");
+  EXPECT_EQ(CIniRw::GetComPort(), 3);
+  EXPECT_TRUE(std::filesystem::exists(Path()));
+}
+
+TEST_F(SettingsFile, UnwritableFolderGivesDefaultsAndNoFile) {
+  if (::geteuid() == 0) {
+    // root writes anywhere: take a program folder whose System is a plain file instead
+    TempProgramFolder::WriteText(folder.Path() + "System", "not a folder");
+  } else {
+    std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  EXPECT_EQ(CIniRw::GetComPort(), 3);
+  EXPECT_EQ(CIniRw::GetComBitrate(), 0);
+  CIniRw::SetComPort(8);
+  EXPECT_EQ(CIniRw::GetComPort(), 3);
+  std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
+}
+
+TEST(IniFile, MissingFileOrKeyGivesTheDefault) {
+  TempProgramFolder folder;
+  const std::string path = folder.Path() + "x.ini";
+  EXPECT_EQ(IniFile::GetInt(path, "S", "K", 42), 42);
+  EXPECT_TRUE(IniFile::WriteString(path, "S", "K", "7"));
+  EXPECT_EQ(IniFile::GetInt(path, "s", "k", 42), 7);
+  EXPECT_EQ(IniFile::GetInt(path, "S", "Other", 42), 42);
+  EXPECT_EQ(IniFile::GetInt(path, "T", "K", 42), 42);
+  EXPECT_EQ(IniFile::GetString(path, "S", "K", ""), "7");
+  EXPECT_FALSE(IniFile::WriteString(folder.Path() + "missing/x.ini", "S", "K", "1"));
+}
+
+}  // namespace
