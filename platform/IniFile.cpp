@@ -78,24 +78,33 @@ Location Locate(const std::vector<std::string>& lines, const std::string& sectio
 
 }  // namespace
 
-std::string IniFile::GetString(const std::string& path, const std::string& section, const std::string& key,
-                               const std::string& defaultValue) {
+namespace {
+
+// The trimmed value of the key; none when the file, the section or the key is missing.
+std::optional<std::string> FindValue(const std::string& path, const std::string& section, const std::string& key) {
   const auto lines = ReadLines(path);
-  if (!lines) return defaultValue;
+  if (!lines) return std::nullopt;
   const Location where = Locate(*lines, section, key);
-  if (where.keyLine < 0) return defaultValue;
+  if (where.keyLine < 0) return std::nullopt;
   const std::string& line = (*lines)[where.keyLine];
   return Trim(line.substr(line.find('=') + 1));
 }
 
+}  // namespace
+
+std::string IniFile::GetString(const std::string& path, const std::string& section, const std::string& key,
+                               const std::string& defaultValue) {
+  return FindValue(path, section, key).value_or(defaultValue);
+}
+
 int IniFile::GetInt(const std::string& path, const std::string& section, const std::string& key,
                     int defaultValue) {
-  const auto lines = ReadLines(path);
-  if (!lines || Locate(*lines, section, key).keyLine < 0) return defaultValue;
-  const std::string value = GetString(path, section, key, "");
+  // An empty value counts as missing, as with the platform's integer reading.
+  const std::string value = FindValue(path, section, key).value_or("");
+  if (value.empty()) return defaultValue;
   size_t i = 0;
-  const bool negative = i < value.size() && value[i] == '-';
-  if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+  const bool negative = value[i] == '-';
+  if (value[i] == '-' || value[i] == '+') ++i;
   long long result = 0;
   for (; i < value.size() && std::isdigit(static_cast<unsigned char>(value[i])); ++i)
     result = std::min(result * 10 + (value[i] - '0'), 2147483647LL);  // bounded, never overflows

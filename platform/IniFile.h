@@ -9,7 +9,8 @@
 class IniFile {
  public:
   // The value's leading decimal integer (optional sign); 0 when the value does
-  // not begin with one; `defaultValue` when the file or the key is missing.
+  // not begin with one; `defaultValue` when the file or the key is missing or
+  // the value is empty.
   static int GetInt(const std::string& path, const std::string& section, const std::string& key,
                     int defaultValue);
 

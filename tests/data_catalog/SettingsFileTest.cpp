@@ -80,7 +80,8 @@ TEST_F(SettingsFile, ValuesReadAsTheirLeadingNumber) {
   EXPECT_EQ(CIniRw::GetComBitrate(), -5);
   EXPECT_EQ(CIniRw::GetConnectionId(), 2147483647);
   EXPECT_EQ(CIniRw::GetEncClr(), 0);
-  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 1);
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);  // an empty value reads as missing
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kComSelect), 1);
 }
 
 TEST_F(SettingsFile, SystemFolderIsCreatedAgainWhenDeleted) {
