@@ -6,3 +6,9 @@ vmq_add_gtest(test_data_reader
     ${CMAKE_CURRENT_LIST_DIR}/data_reader/CBparamRwTest.cpp
   LIBS vmq_data_reader
   LABELS unit)
+
+if(VMQ_TESTS)
+  add_test(NAME datafile_tool.RoundTrip
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/data_reader/datafile_tool.sh $<TARGET_FILE:vmq-datafile>)
+  set_tests_properties(datafile_tool.RoundTrip PROPERTIES LABELS unit TIMEOUT 60)
+endif()
