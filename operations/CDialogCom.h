@@ -50,6 +50,8 @@ class CDialogCom : public DialogBase {
   void SelectCommand(int group);
   void DeleteModbus();
   CModbus* GetModbus() const { return modbus_.get(); }
+  // The dialog whose exchange runs now, or null.
+  static CDialogCom* GetExchangeOwner();
 
   // ---- progress window ----
   void ShowProgress(int show, const std::string& text);

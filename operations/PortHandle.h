@@ -1,14 +1,6 @@
 #pragma once
 
-// The handle of the open COM port as the serial port object gives it. A
-// value-initialised handle (PortHandle{}) means no port.
-#if __has_include("link/CComport.h")
-#include <utility>
-
+// The handle of the open COM port (null: no port) as the serial port object gives it.
 #include "link/CComport.h"
-using PortHandle = decltype(std::declval<CComport&>().Open(0, 0));
-#else
-using PortHandle = void*;
-#endif
 
-inline bool IsPortOpen(PortHandle handle) { return !(handle == PortHandle{}); }
+inline bool IsPortOpen(PortHandle handle) { return handle != nullptr; }

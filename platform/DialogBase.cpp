@@ -47,7 +47,16 @@ void SetTextOf(QWidget* w, const QString& text) {
   }
 }
 
+QPointer<DialogBase>& MainWindowRef() {
+  static QPointer<DialogBase> window;
+  return window;
+}
+
 }  // namespace
+
+DialogBase* DialogBase::MainWindow() { return MainWindowRef().data(); }
+
+void DialogBase::SetMainWindow(DialogBase* window) { MainWindowRef() = window; }
 
 DialogBase::DialogBase(int templateId, QWidget* parent) : QDialog(parent), templateId_(templateId) {
   KeyRouter::Install();
@@ -59,6 +68,7 @@ DialogBase::~DialogBase() = default;
 void DialogBase::LoadTemplate() {
   InitQtResources();
   auto* form = new QWidget(this);
+  form_ = form;
   if (!SetupDialogTemplate(templateId_, form)) qFatal("dialog template %d is missing", templateId_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +187,10 @@ int DialogBase::GetCheck(int id) const {
 void DialogBase::SetCheck(int id, int checked) {
   if (auto* b = ItemAs<QAbstractButton>(id)) b->setChecked(checked != 0);
 }
+
+void DialogBase::EnableDialog(bool enable) { form_->setEnabled(enable); }
+
+bool DialogBase::IsDialogEnabled() const { return form_->isEnabled(); }
 
 void DialogBase::SetWindowText(const std::string& utf8) { QDialog::setWindowTitle(ToQt(utf8)); }
 

@@ -32,6 +32,11 @@ class DialogBase : public QDialog {
 
   int TemplateId() const { return templateId_; }
 
+  // The program's main window (the target of "post WM_CLOSE to the main
+  // window"); null when none is registered.
+  static DialogBase* MainWindow();
+  static void SetMainWindow(DialogBase* window);
+
   // Runs OnInitDialog and the modal loop; returns the code given to EndDialog.
   // A dialog that ends itself inside OnInitDialog returns without showing.
   int DoModal();
@@ -64,6 +69,10 @@ class DialogBase : public QDialog {
   void SetCheck(int id, int checked);
   void SetWindowText(const std::string& utf8);
   std::string GetWindowText() const;
+  // Enables or disables the dialog's own controls; windows it owns (its
+  // progress window) stay usable.
+  void EnableDialog(bool enable);
+  bool IsDialogEnabled() const;
   // Every control id of the template.
   std::vector<int> ItemIds() const;
 
@@ -98,6 +107,7 @@ class DialogBase : public QDialog {
   void RunInit();
 
   int templateId_;
+  QWidget* form_ = nullptr;  // the template's controls
   std::map<int, QWidget*> items_;
   std::map<QObject*, std::function<void()>> killFocus_;
   bool initDone_ = false;
