@@ -1,0 +1,95 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "link/CComport.h"
+#include "link/CTimer.h"
+#include "link/ModbusFrame.h"
+#include "link/SendStatus.h"
+#include "platform/IMessageDispatcher.h"
+
+// The Modbus RTU master: runs one exchange with the controller, one request
+// of a request group at a time, at most three transmissions per request.
+// Every send attempt is reported with WM_SENDING and every good reply with
+// WM_RECV_DATA, both sent to the main window (wParam: a SendStatus valid
+// while the message is handled; lParam: the owner). A message is delivered
+// only while the exchange that produced it is still running: once the UI
+// thread has stopped or deleted it, pending notices of it are dropped.
+//
+// Threads: the UI thread constructs, selects groups, sends, stops and deletes;
+// the receive thread assembles replies; the timer thread handles time-outs.
+// Their shared state is guarded by one short lock that is never held while a
+// message is handled; only the UI thread deletes an exchange.
+class CModbus {
+ public:
+  static constexpr std::uint32_t kMaxTransmissions = 3;
+
+  // Becomes the active exchange and starts the receive thread; sends nothing.
+  CModbus(void* owner, CComport* port, PortHandle handle, std::uint32_t slaveId, std::uint32_t group);
+  virtual ~CModbus();
+  CModbus(const CModbus&) = delete;
+  CModbus& operator=(const CModbus&) = delete;
+
+  // Ends the exchange without deleting it: no reply is taken, no time-out
+  // fires, the receive thread stops, and nothing more is sent or reported.
+  void Stop();
+  // Selects a group: request index, attempt count and register offset 0.
+  void SetRequestGroup(std::uint32_t group);
+  void SetDataPointer(const std::uint8_t* data);
+  void StartWithData(const std::uint8_t* data);
+  void StartWithOffset(std::int32_t offset);
+  void SendNext();
+  // Sends the current request (or gives it up after three transmissions) and
+  // reports it with WM_SENDING. Does nothing while a reply is awaited.
+  void SendCurrent();
+
+  // The receive thread's byte callback: to the active exchange, else dropped.
+  static void RxByteThunk(std::uint8_t byte);
+
+  // Standard Modbus CRC-16 (0xFFFF, reflected 0xA001), computed bit by bit.
+  static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length);
+  // Splits the data of a read reply into item values by the register map,
+  // from the item at startRegister. False when the register starts no item
+  // or the items do not fit the byte count.
+  static bool DecodeReadData(SendStatus& status, std::uint32_t startRegister, const std::uint8_t* data,
+                             std::uint32_t byteCount);
+
+  static MessageId SendingMessage();   // WM_SENDING
+  static MessageId RecvDataMessage();  // WM_RECV_DATA
+
+ private:
+  struct Notice;
+
+  Notice TransmitLocked();
+  bool BuildRequest(ModbusFrame& frame);
+  bool WriteRequest(const ModbusFrame& frame);
+  bool OnRxByteLocked(std::uint8_t byte, Notice& notice);
+  bool OnFrameLocked(const ModbusFrame& frame, Notice& notice);
+  Notice MakeNotice(MessageId message) const;
+  void ClearAssembly();
+  static void OnTimeoutThunk(std::uint64_t transmission);
+  static void Deliver(const Notice& notice);
+
+  std::int32_t registerOffset_ = 0;
+  std::uint32_t group_;
+  std::uint32_t attempts_ = 0;
+  std::uint32_t requestIndex_ = 0;
+  const std::uint32_t slaveId_;
+  std::uint32_t functionCode_ = 0;
+  std::uint32_t expectedBytes_ = 0;
+  const PortHandle handle_;
+  void* const owner_;
+  CComport* const port_;
+  CTimer timer_;
+  ModbusFrame reply_;
+  std::uint32_t replyIndex_ = 0;
+  SendStatus status_;
+  const std::uint8_t* writeData_ = nullptr;
+  IMessageDispatcher* const mainWindow_;
+  std::atomic<bool> awaitingReply_{false};
+  std::uint64_t serial_ = 0;        // this exchange's number in the process
+  std::uint64_t transmission_ = 0;  // number of the last transmission, for its time-out
+  bool stopped_ = false;
+};

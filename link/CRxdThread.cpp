@@ -1,0 +1,95 @@
+#include "link/CRxdThread.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace {
+
+std::atomic<std::uint64_t> g_discardEpoch{0};
+thread_local bool t_onReceiveThread = false;
+thread_local std::uint64_t t_readEpoch = 0;
+
+}  // namespace
+
+// The thread's own copy of the port and its wake-up event; it lives as long
+// as the thread, even when Stop did not wait for it.
+struct CRxdThread::Channel {
+  int port = -1;
+  int wake = -1;
+  Channel(int fd) : port(::dup(fd)), wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Channel() {
+    if (port >= 0) ::close(port);
+    if (wake >= 0) ::close(wake);
+  }
+  void Wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake, &one, sizeof one);
+  }
+};
+
+namespace {
+
+// Waits for input or the wake-up; false when the thread is to end.
+bool WaitForInput(int port, int wake, bool portGone) {
+  pollfd fds[2] = {{wake, POLLIN, 0}, {port, POLLIN, 0}};
+  for (;;) {
+    const int n = ::poll(fds, portGone ? 1 : 2, -1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || fds[0].revents) return false;
+    return true;
+  }
+}
+
+void ReceiveLoop(WorkerThread::Control& control, int port, int wake,
+                 const CRxdThread::ByteCallback& callback) {
+  t_onReceiveThread = true;
+  std::uint8_t buffer[256];
+  bool portGone = false;
+  while (!control.StopRequested()) {
+    if (!WaitForInput(port, wake, portGone)) return;
+    if (portGone) continue;
+    const std::uint64_t epoch = g_discardEpoch.load();
+    const ssize_t n = ::read(port, buffer, sizeof buffer);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) {  // EIO/ENXIO after an unplug, or a hang-up: stop polling the port
+      portGone = true;
+      continue;
+    }
+    t_readEpoch = epoch;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (!control.Enter()) return;
+      callback(buffer[i]);
+      control.Leave();
+    }
+  }
+}
+
+}  // namespace
+
+void CRxdThread::Start(ByteCallback callback, SerialPort* handle) {
+  Stop();
+  if (!handle) return;
+  channel_ = std::make_shared<Channel>(handle->Fd());
+  worker_.Start([channel = channel_, callback = std::move(callback)](WorkerThread::Control& control) {
+    ReceiveLoop(control, channel->port, channel->wake, callback);
+  });
+}
+
+void CRxdThread::Stop() {
+  if (!channel_) return;
+  std::shared_ptr<Channel> channel = std::move(channel_);
+  worker_.Stop([&channel] { channel->Wake(); });
+}
+
+void CRxdThread::DiscardInput(SerialPort* handle) {
+  g_discardEpoch.fetch_add(1);
+  if (handle) handle->PurgeInput();
+}
+
+bool CRxdThread::IsDeliveringStale() {
+  return t_onReceiveThread && t_readEpoch != g_discardEpoch.load();
+}

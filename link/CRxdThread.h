@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/SerialPort.h"
+#include "platform/WorkerThread.h"
+
+// The receive thread: waits for input on the open port (poll, no polling
+// sleeps) and hands every byte to one byte callback.
+//
+// Stop never lets the callback be entered again once it returns, and never
+// deadlocks: called on the receive thread, or while the receive thread waits
+// for the UI thread to handle one of its messages, it does not wait for the
+// thread; otherwise it waits until the byte being delivered is done and the
+// thread has ended. A port that disappears (EIO, ENXIO) is no longer polled;
+// the thread then idles until it is stopped.
+class CRxdThread {
+ public:
+  using ByteCallback = std::function<void(std::uint8_t)>;
+
+  CRxdThread() = default;
+  virtual ~CRxdThread() = default;  // the worker stops itself
+
+  void Start(ByteCallback callback, SerialPort* handle);
+  void Stop();
+  bool Running() const { return worker_.Running(); }
+
+  // Discards the port's pending input and every byte that a receive thread
+  // has read but not yet delivered: those report IsDeliveringStale().
+  static void DiscardInput(SerialPort* handle);
+  // On the receive thread, inside the callback: the byte was read before the
+  // last DiscardInput.
+  static bool IsDeliveringStale();
+
+ private:
+  struct Channel;
+  std::shared_ptr<Channel> channel_;
+  WorkerThread worker_;
+};

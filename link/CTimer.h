@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "platform/OneShotTimer.h"
+
+// The one-shot 100 ms reply timer. A new start replaces the armed timer; a
+// stopped or replaced timer never calls back once Start or Stop has returned.
+// Not thread-safe by itself: its owner serialises Start and Stop.
+class CTimer {
+ public:
+  using Callback = std::function<void()>;
+  static constexpr std::chrono::milliseconds kDelay{100};
+
+  virtual ~CTimer() = default;
+
+  void Start(Callback callback);
+  void Stop();
+  bool IsArmed() const { return timer_.IsArmed(); }
+
+ private:
+  OneShotTimer timer_;
+};
