@@ -34,6 +34,10 @@ void CCommLists::FillIds(IComboList& list, int id, int first, int last) {
 void CCommLists::FillPorts(IComboList& list, const std::vector<std::string>& ports, int port) {
   list.ResetContent();
   for (const std::string& name : ports) list.AddString(name);
+  SelectPort(list, port);
+}
+
+void CCommLists::SelectPort(IComboList& list, int port) {
   if (list.GetCount() == 0) {
     list.AddString(StringTable::Load(kNotAvailableId));
     list.SetCurSel(0);

@@ -21,6 +21,8 @@ class CCommLists {
   // The port names as given (COMn, in number order). An empty list shows the
   // single item "Not Available", selected.
   static void FillPorts(IComboList& list, const std::vector<std::string>& ports, int port);
+  // Selects "COM<port>", else item 0; an empty list first gets "Not Available".
+  static void SelectPort(IComboList& list, int port);
 
   // Selects the item whose text equals the edit text (ignoring case), else item 0.
   static void SelectText(IComboList& list);

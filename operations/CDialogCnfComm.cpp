@@ -1,0 +1,270 @@
+#include "operations/CDialogCnfComm.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+
+#include "data/CIniRw.h"
+#include "link/CModbus.h"
+#include "link/SendStatus.h"
+#include "operations/CComboBaud.h"
+#include "operations/CComboCtrlId.h"
+#include "operations/CComboPort.h"
+#include "operations/CCommLists.h"
+#include "operations/RegisteredMessages.h"
+#include "platform/IPrompt.h"
+#include "platform/QtComboList.h"
+#include "platform/StringTable.h"
+
+namespace {
+
+constexpr int kMainWindowTemplate = 102;
+constexpr int kMsgCommOk = 1104;
+constexpr int kStrComPort = 1105;
+constexpr int kStrId = 1106;
+constexpr int kStrSpeed = 1107;
+constexpr int kMsgInitialized = 1110;
+constexpr int kStrConfirming = 1500;
+constexpr int kStrIdLabel = 117;
+
+// Caption and control texts: control id (0 for the caption) and string id.
+struct ControlText {
+  int control;
+  int string;
+};
+constexpr ControlText kTexts[] = {
+    {0, 110},    {1014, 111}, {1013, 113}, {1003, 114}, {1004, 115}, {1015, 116},
+    {1016, 117}, {1017, 118}, {1007, 119}, {1008, 120}, {1009, 121}, {1010, 122},
+};
+
+std::string S(int id) { return StringTable::Load(id); }
+
+LParam Self(CDialogCom* dialog) { return reinterpret_cast<LParam>(dialog); }
+
+// WM_CLOSE to the main window: the program ends.
+void PostMainWindowClose() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<DialogBase*>(w);
+    if (dialog && dialog->TemplateId() == kMainWindowTemplate) dialog->PostClose();
+  }
+}
+
+}  // namespace
+
+CDialogCnfComm::CDialogCnfComm(int enableNext, int templateId, QWidget* parent)
+    : CDialogCom(templateId, parent), m_enableNext(enableNext) {}
+
+CDialogCnfComm::~CDialogCnfComm() = default;
+
+void CDialogCnfComm::BindControls(CComboCtrlId* idCombo, CComboPort* portCombo, CComboBaud* baudCombo,
+                                  QAbstractButton* next, QAbstractButton* initialize, QAbstractButton* autoRadio,
+                                  QAbstractButton* manualRadio, int* radio) {
+  m_comboId = idCombo;
+  m_comboPort = portCombo;
+  m_comboBaud = baudCombo;
+  m_next = next;
+  m_initialize = initialize;
+  m_auto = autoRadio;
+  m_manual = manualRadio;
+  m_radio = radio;
+}
+
+void CDialogCnfComm::MapCommonHandlers() {
+  OnClicked(kIdAuto, [this] { OnBnClickedAutoManual(kIdAuto); });
+  OnClicked(kIdManual, [this] { OnBnClickedAutoManual(kIdManual); });
+  OnClicked(kIdInitialize, [this] { OnBnClickedInitialize(); });
+  OnClicked(kIdCheck, [this] { OpenPort(); });
+  OnKillFocus(kIdCtrlId, [this] { SelectComboText(m_comboId->Box()); });
+  OnKillFocus(kIdBaud, [this] { SelectComboText(m_comboBaud->Box()); });
+}
+
+bool CDialogCnfComm::OnInitDialog() { return CDialogCom::OnInitDialog(); }
+
+void CDialogCnfComm::SetTexts() {
+  for (const ControlText& t : kTexts) {
+    if (t.control == 0)
+      SetWindowText(S(t.string));
+    else
+      SetItemText(t.control, S(t.string));
+  }
+}
+
+// ---- settings ----
+
+void CDialogCnfComm::LoadSettings() {
+  const int port = CIniRw::GetComPort();  // creates the file with the defaults when missing
+  const int baud = CIniRw::GetComBitrate();
+  const int id = CIniRw::GetConnectionId();
+  const int select = CIniRw::GetComSelect();
+  m_comboPort->Fill(1, port);
+  m_comboBaud->Fill(baud);
+  m_comboId->Fill(id, CCommLists::kFirstId, CCommLists::kLastId);
+  SetManualMode(select == 0 ? 1 : 0);
+  m_next->setEnabled(m_enableNext != 0);
+  m_scan.Reset();
+}
+
+void CDialogCnfComm::SaveSettings() {
+  const int autoSelected = IsAutoSelected() ? 1 : 0;
+  *m_radio = autoSelected ? 0 : 1;
+  CIniRw::SetComSelect(autoSelected);
+  CIniRw::SetComPort(GetComPortNo());
+  if (!autoSelected) {
+    CIniRw::SetComBitrate(GetBaudRate());
+    CIniRw::SetConnectionId(GetControllerId());
+  }
+  if (!CIniRw::IsKeyPresent(CIniRw::kEncClr)) CIniRw::SetEncClr(1);
+}
+
+void CDialogCnfComm::GetSettings(PortSettings* out) {
+  out->port = CCommLists::PortNumberOf(m_comboPort->GetWindowText());
+  if (IsAutoSelected()) {
+    out->id = GetIdAt(m_scan.IdIndex());
+    out->baudRate = GetBaudAt(m_scan.BaudIndex());
+  } else {
+    out->id = CCommLists::DecimalOf(m_comboId->GetWindowText());
+    out->baudRate = CCommLists::DecimalOf(m_comboBaud->GetWindowText());
+  }
+}
+
+int CDialogCnfComm::GetBaudAt(int index) { return CCommLists::DecimalOf(m_comboBaud->GetLBText(index)); }
+
+int CDialogCnfComm::GetIdAt(int index) { return CCommLists::DecimalOf(m_comboId->GetLBText(index)); }
+
+// ---- controls ----
+
+bool CDialogCnfComm::IsAutoSelected() const { return m_auto && m_auto->isChecked(); }
+
+void CDialogCnfComm::SetManualMode(int manual) {
+  *m_radio = manual;
+  (manual ? m_manual : m_auto)->setChecked(true);  // the other radio of the group clears
+  m_comboBaud->Box()->setEnabled(manual != 0);
+  m_comboId->Box()->setEnabled(manual != 0);
+  m_initialize->setEnabled(manual != 0);
+}
+
+void CDialogCnfComm::OnBnClickedAutoManual(unsigned) { SetManualMode(m_auto->isChecked() ? 0 : 1); }
+
+void CDialogCnfComm::OnBnClickedInitialize() {
+  LoadSettings();
+  ShowMessage(kMsgInitialized, MbIcon::Information);
+}
+
+void CDialogCnfComm::SelectComboText(QComboBox* combo) {
+  QtComboList list(combo);
+  CCommLists::SelectText(list);
+}
+
+void CDialogCnfComm::EnableNext() { m_next->setEnabled(true); }
+
+void CDialogCnfComm::OnClose() {
+  EndDialog(0);
+  PostMainWindowClose();
+}
+
+// ---- the check ----
+
+void CDialogCnfComm::OpenPort() {
+  m_scan.Reset();
+  PortSettings settings{};
+  GetSettings(&settings);
+  if (GetModbus()) return;  // a check is running
+  GetMessageDispatcher()->Send(WM_OPENPORT, reinterpret_cast<WParam>(&settings), Self(this));
+}
+
+void CDialogCnfComm::OnPortOpened(CComport* port, PortHandle handle) {
+  if (!IsPortOpen(handle)) {
+    ShowPortOpenError();
+    EnableNext();
+    return;
+  }
+  StartCheck(port, handle, 1);
+}
+
+void CDialogCnfComm::OnPortReopened(CComport* port, PortHandle handle) {
+  if (!IsPortOpen(handle)) {
+    EndComm();
+    ShowPortOpenError();
+    EnableNext();  // the check has ended: the start-up dialog can go on
+    return;
+  }
+  StartCheck(port, handle, 0);
+}
+
+void CDialogCnfComm::StartCheck(CComport* port, PortHandle handle, int newProgressWindow) {
+  PortSettings settings{};
+  GetSettings(&settings);
+  SetConnection(port, handle, settings);
+  BeginComm(kGroupEcho, newProgressWindow, ProgressText(settings.id));
+  if (IsAutoSelected()) SetProgressRange(CandidateCount());
+}
+
+std::string CDialogCnfComm::ProgressText(int id) const {
+  return S(kStrConfirming) + " " + S(kStrIdLabel) + std::to_string(id);
+}
+
+int CDialogCnfComm::CandidateCount() const { return m_comboId->GetCount() * m_comboBaud->GetCount(); }
+
+int CDialogCnfComm::NextCandidate() { return m_scan.Next(m_comboId->GetCount(), m_comboBaud->GetCount()); }
+
+void CDialogCnfComm::OnRecvData(SendStatus* status) {
+  if (!checkFlag_) {  // the echo test answered: read the SV and APL numbers
+    StartCommand(kGroupSvApl, 1, std::string());
+    // The scan's positions go on counting candidates in this window too.
+    if (IsAutoSelected()) SetProgressRange(CandidateCount());
+    return;
+  }
+  if (status->requestIndex == 0) {
+    svNo_ = static_cast<int>(((status->values[0] & 0xFFu) << 8) | (status->values[1] & 0xFFu));
+    if (CModbus* exchange = GetModbus()) exchange->SendNext();
+    return;
+  }
+  aplNo_ = static_cast<int>(status->values[0]);
+  ClassifyController(svNo_, aplNo_);
+  CDialogCom::OnSending(GetProgressTotal(), 0);  // 100 %
+  ShowCommOk();
+  EndComm();
+  if (CheckController() != 0 && rtnTop_) ReturnToTop();
+}
+
+void CDialogCnfComm::OnSending(int index, int attempt) {
+  if (IsAutoSelected())
+    CDialogCom::OnSending(m_scan.Position(m_comboBaud->GetCount()), attempt);
+  else
+    CDialogCom::OnSending(index, attempt);
+}
+
+void CDialogCnfComm::OnSendError(int index, int attempt, int error) {
+  const bool autoSelected = IsAutoSelected();
+  const int exhausted = autoSelected ? NextCandidate() : 0;
+  if (error) {
+    EndComm();
+    ShowPortOpenError();
+    EnableNext();
+    return;
+  }
+  if (autoSelected && !exhausted) {
+    DeleteModbus();
+    PortSettings settings{};
+    GetSettings(&settings);  // the next candidate
+    SetProgressText(ProgressText(settings.id));
+    CDialogCom::OnSending(m_scan.Position(m_comboBaud->GetCount()), 0);
+    GetMessageDispatcher()->Send(WM_REOPENPORT, reinterpret_cast<WParam>(&settings), Self(this));
+    return;
+  }
+  CDialogCom::OnSending(index, attempt);
+  EndComm();
+  ShowNoCommError();
+  EnableNext();
+}
+
+void CDialogCnfComm::ShowCommOk() {
+  PortSettings s{};
+  GetSettings(&s);
+  const std::string text = S(kMsgCommOk) + "\n" + S(kStrComPort) + "\n  COM" + std::to_string(s.port) + "\n" +
+                           S(kStrId) + "\n  " + std::to_string(s.id) + "\n" + S(kStrSpeed) + "\n  " +
+                           std::to_string(s.baudRate);
+  ShowMessageText(text, kMsgCommOk, MbIcon::Information);
+  SaveSettings();
+  EnableNext();
+}
