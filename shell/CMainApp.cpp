@@ -1,0 +1,34 @@
+#include "shell/CMainApp.h"
+
+#include <QApplication>
+
+#include "platform/ProgramName.h"
+#include "platform/QtMessageDispatcher.h"
+#include "platform/QtPrompt.h"
+#include "platform/SingleInstanceLock.h"
+#include "shell/CDlgMain.h"
+
+CMainApp::CMainApp() = default;
+
+CMainApp::~CMainApp() = default;
+
+int CMainApp::Run(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromStdString(ProgramName()));
+  QtPrompt prompt;
+  QtMessageDispatcher dispatcher;
+  SetPrompt(&prompt);
+  SetMessageDispatcher(&dispatcher);
+  InitInstance();
+  SetMessageDispatcher(nullptr);
+  SetPrompt(nullptr);
+  return 0;
+}
+
+bool CMainApp::InitInstance() {
+  lock_ = std::make_unique<SingleInstanceLock>(ProgramName());
+  if (lock_->HeldElsewhere()) return false;  // a second copy ends silently
+  CDlgMain main;
+  main.DoModal();
+  return false;
+}

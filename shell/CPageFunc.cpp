@@ -1,0 +1,44 @@
+#include "shell/CPageFunc.h"
+
+#include "platform/StringTable.h"
+
+namespace {
+
+struct ControlText {
+  int control;
+  int text;
+};
+constexpr ControlText kTexts[] = {
+    {CPageFunc::kIdTitle, 204},          {CPageFunc::kIdWriteGroup, 205}, {CPageFunc::kIdWriteBySelAct, 206},
+    {CPageFunc::kIdWriteBySelFile, 207}, {CPageFunc::kIdBackup, 208},
+};
+
+constexpr int kButtons[] = {CPageFunc::kIdWriteBySelAct, CPageFunc::kIdWriteBySelFile, CPageFunc::kIdBackup};
+
+}  // namespace
+
+CPageFunc::CPageFunc(QWidget* parent) : DialogBase(kTemplateId, parent) {}
+
+bool CPageFunc::OnInitDialog() {
+  SetControlTexts();
+  return true;
+}
+
+void CPageFunc::SetControlTexts() {
+  for (const ControlText& t : kTexts) SetItemText(t.control, StringTable::Load(t.text));
+}
+
+void CPageFunc::EnableButtons(int selAct, int selFile, int backup) {
+  const int states[] = {selAct, selFile, backup};
+  for (int i = 0; i < 3; ++i) EnableItem(kButtons[i], states[i] != 0);
+}
+
+void CPageFunc::ShowButtons(int selAct, int selFile, int backup) {
+  const int codes[] = {selAct, selFile, backup};
+  for (int i = 0; i < 3; ++i) ShowItem(kButtons[i], codes[i] != kHide);
+}
+
+DialogBase::KeyAction CPageFunc::PreTranslateKey(int qtKey) {
+  const bool enterOrEscape = qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter || qtKey == Qt::Key_Escape;
+  return enterOrEscape ? KeyAction::Swallow : KeyAction::Pass;
+}
