@@ -31,18 +31,36 @@ public:
   // One decoded block: its bytes up to the first NUL are text, the rest NUL.
   void Feed(const std::uint8_t* block) {
     m_any = true;
-    std::size_t n = 0;
-    while (n < CCode::kBlockSize && block[n] != 0) {
-      Byte(static_cast<char>(block[n++]));
-      if (m_done) return;
+    const char* text = reinterpret_cast<const char*>(block);
+    const std::size_t n = strnlen(text, CCode::kBlockSize);
+    std::size_t i = 0;
+    while (i < n && !m_done) {
+      if (m_pendingCr) {
+        m_pendingCr = false;
+        if (text[i] == '\n') {
+          EndLine();
+          ++i;
+        } else {
+          Append("\r", 1);
+        }
+        continue;
+      }
+      const void* cr = std::memchr(text + i, '\r', n - i);
+      const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text) : n;
+      Append(text + i, end - i);
+      i = end;
+      if (cr) {
+        m_pendingCr = true;
+        ++i;
+      }
     }
-    if (n < CCode::kBlockSize) Nul();
+    if (n < CCode::kBlockSize && !m_done) Nul();
   }
 
   // Terminates the current line, clears the row after it; returns rows filled.
   int Finish() {
     if (!m_any || m_row >= m_rowCount) return m_any ? m_rowCount : 0;
-    if (m_pendingCr && !m_done) Append('\r');
+    if (m_pendingCr && !m_done) Append("\r", 1);
     Row()[m_len] = '\0';
     int filled = m_row + 1;
     if (filled < m_rowCount) m_table[static_cast<std::size_t>(filled) * m_rowSize] = '\0';
@@ -52,36 +70,23 @@ public:
 private:
   char* Row() { return m_table + static_cast<std::size_t>(m_row) * m_rowSize; }
 
-  void Byte(char c) {
-    if (m_pendingCr) {
-      m_pendingCr = false;
-      if (c == '\n') {
-        EndLine();
-        return;
-      }
-      Append('\r');
-      if (m_done) return;
-    }
-    if (c == '\r')
-      m_pendingCr = true;
-    else
-      Append(c);
-  }
-
   void Nul() {
     if (m_pendingCr) {
       m_pendingCr = false;
-      Append('\r');
+      Append("\r", 1);
     }
     m_ended = true;
   }
 
-  void Append(char c) {
-    if (m_ended) return;
-    if (m_len < m_rowSize - 1)
-      Row()[m_len++] = c;
-    else if (m_stopOnLong)
-      m_done = true;
+  // Adds text to the current line; what does not fit its row is dropped,
+  // or ends the reading when long lines stop it.
+  void Append(const char* text, std::size_t length) {
+    if (m_ended || length == 0) return;
+    const std::size_t room = static_cast<std::size_t>(m_rowSize - 1 - m_len);
+    const std::size_t take = length < room ? length : room;
+    std::memcpy(Row() + m_len, text, take);
+    m_len += static_cast<int>(take);
+    if (take < length && m_stopOnLong) m_done = true;
   }
 
   void EndLine() {
@@ -105,12 +110,17 @@ private:
   bool m_any = false;
 };
 
-// Reads whole blocks until the file ends; a short read ends like the end.
+// Reads whole blocks until the file ends; a short read ends like the end,
+// and a partial block at the end is ignored.
 int DecodeInto(std::FILE* file, LineCutter& cutter) {
-  std::uint8_t block[CCode::kBlockSize];
-  while (!cutter.Done() && std::fread(block, 1, sizeof block, file) == sizeof block) {
-    CCode::DecodeBlock(block);
-    cutter.Feed(block);
+  std::uint8_t buffer[256 * CCode::kBlockSize];
+  while (!cutter.Done()) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    for (std::size_t at = 0; at + CCode::kBlockSize <= got && !cutter.Done(); at += CCode::kBlockSize) {
+      CCode::DecodeBlock(buffer + at);
+      cutter.Feed(buffer + at);
+    }
+    if (got < sizeof buffer) break;
   }
   return cutter.Finish();
 }
