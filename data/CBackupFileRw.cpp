@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "data/CFileBind.h"
 #include "platform/IPrompt.h"
@@ -140,17 +139,17 @@ int CBackupFileRw::ReadFile(const std::string& path, CFileBind* data, int contro
 }
 
 int CBackupFileRw::ReadStream(std::FILE* file, CFileBind* data, int controllerSvCode, int force) {
-  std::vector<CCode::BkpRow> rows(kReadRows);
-  std::memset(rows.data(), 0, rows.size() * sizeof(CCode::BkpRow));
-  CCode().DecodeReadBkpLines(file, rows.data(), kReadRows);
+  // The line table, all rows empty to begin with.
+  const std::unique_ptr<CCode::BkpRow[]> rows(new CCode::BkpRow[kReadRows]());
+  CCode().DecodeReadBkpLines(file, rows.get(), kReadRows);
   const int firstRow = data->ParseHeaderLine(rows[0]);
   if (!force && IsIncompatible(*data, controllerSvCode)) {
     ShowMessage(kMsgIncompatible, MbIcon::Warning);
     return 0;
   }
-  const int stepDataRow = firstRow + ReadParamSection(data, rows.data(), firstRow);
+  const int stepDataRow = firstRow + ReadParamSection(data, rows.get(), firstRow);
   data->GatherParamBytes(stepDataRow);
-  if (stepDataRow < kReadRows) ReadStepSection(data, rows.data(), stepDataRow + 1);
+  if (stepDataRow < kReadRows) ReadStepSection(data, rows.get(), stepDataRow + 1);
   return 1;
 }
 

@@ -12,3 +12,11 @@ if(TARGET test_data_backup)
   target_compile_definitions(test_data_backup PRIVATE
     VMQ_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/data_backup/fixtures")
 endif()
+
+# vmq-datafile turns the fixed backup file into values, writes them into a new
+# backup file and reads both back to the same images.
+if(VMQ_TESTS AND TARGET vmq-datafile)
+  add_test(NAME datafile.backup_commands
+    COMMAND sh -c "set -e; d=$(mktemp -d); trap 'rm -rf \"$d\"' EXIT; t='$<TARGET_FILE:vmq-datafile>'; f='${CMAKE_CURRENT_LIST_DIR}/data_backup/fixtures/backup-v3.bkp'; \"$t\" backup-values \"$f\" > \"$d/values.txt\"; \"$t\" backup-write \"$d/values.txt\" \"$d/new.bkp\" --sv 250; \"$t\" backup-dump \"$f\" > \"$d/a.txt\"; \"$t\" backup-dump \"$d/new.bkp\" --controller 200 > \"$d/b.txt\"; cmp \"$d/a.txt\" \"$d/b.txt\"; grep -q '^unit-name VMQ-UNIT 042$' \"$d/b.txt\"; ! \"$t\" backup-dump \"$d/new.bkp\" --controller 300 2>/dev/null")
+  set_tests_properties(datafile.backup_commands PROPERTIES LABELS unit)
+endif()
