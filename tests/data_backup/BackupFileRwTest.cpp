@@ -195,6 +195,16 @@ TEST_F(BackupFileRwTest, FailedWriteLeavesTheEarlierFile) {
     prompt.ExpectMessage(1790);
     EXPECT_FALSE(CBackupFileRw().SaveFile(m_dir.File("no/such/folder.bkp"), data));
   }
+  {
+    // The target cannot be replaced (a folder with contents stands there).
+    const std::string folder = m_dir.File("taken.bkp");
+    std::filesystem::create_directories(folder + "/inside");
+    ScriptedPrompt prompt;
+    prompt.ExpectMessage(1790);
+    EXPECT_FALSE(CBackupFileRw().SaveFile(folder, data));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
+    std::filesystem::remove_all(folder);
+  }
   // Nothing is left beside the target.
   int entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path())) {
