@@ -178,9 +178,11 @@ void CFileBind::BuildParameterSection(int svNumber) {
     ++m_layoutRow;
     if (m_line < kParamLines) m_paramLines[m_line][0] = '\0';
   }
+  const int end = m_line;
   FillHeader(svNumber);
   m_line = 2;
   PutLine(m_paramLines, kParamLines, FillTemplate(tables.GetRow(kTableHeader, 2), m_unitName));
+  m_line = end;
 }
 
 void CFileBind::RenderLayoutRow(int row, uint32_t value) {
