@@ -1,0 +1,253 @@
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "operations/CDlgComm.h"
+#include "operations/CDlgComm2.h"
+#include "operations/CPageComm.h"
+#include "tests/gui_comm/CommFixture.h"
+
+namespace {
+
+using C = CDialogCnfComm;
+
+void Click(DialogBase& dialog, int id) { QTest::mouseClick(dialog.ItemAs<QAbstractButton>(id), Qt::LeftButton); }
+
+void Choose(DialogBase& dialog, int id, const QString& text) {
+  auto* box = dialog.ItemAs<QComboBox>(id);
+  box->setCurrentIndex(box->findText(text));
+}
+
+std::string Text(DialogBase& dialog, int id) { return dialog.GetItemText(id); }
+
+// Function code and first register of a request frame.
+std::pair<int, int> Request(const std::vector<std::uint8_t>& frame) { return {frame[1], frame[2] << 8 | frame[3]}; }
+
+class CommCheckTest : public CommFixture {};
+
+TEST_F(CommCheckTest, ManualCheckReadsTheControllerShowsTheSettingsAndSavesThem) {
+  StartController(1, 38400);
+  WriteSettings({"COM_NUM=20", "COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=9600", "COM_CONNECTION_ID=7"});
+  prompt_.ExpectMessage(1104);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  EXPECT_EQ(Text(dialog, C::kIdPort), "COM3");
+  EXPECT_EQ(Text(dialog, C::kIdBaud), "9600");
+  EXPECT_EQ(Text(dialog, C::kIdCtrlId), "7");
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdNext));
+  Choose(dialog, C::kIdCtrlId, "1");
+  Choose(dialog, C::kIdBaud, "38400");
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+
+  // One echo test, then the SV number and the APL number.
+  const auto frames = sim_->Received();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(Request(frames[0]).first, 0x08);
+  EXPECT_EQ(Request(frames[1]), std::make_pair(0x03, 0x900C));
+  EXPECT_EQ(Request(frames[2]), std::make_pair(0x03, 0x00EE));
+  ASSERT_EQ(prompt_.ShownPrompts().size(), 1u);
+  EXPECT_EQ(prompt_.ShownPrompts()[0].message.text, CommOkText(3, 1, 38400));
+  EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Information);
+
+  EXPECT_EQ(CIniRw::GetComSelect(), 0);
+  EXPECT_EQ(CIniRw::GetComPort(), 3);
+  EXPECT_EQ(CIniRw::GetComBitrate(), 38400);
+  EXPECT_EQ(CIniRw::GetConnectionId(), 1);
+  EXPECT_EQ(CIniRw::GetEncClr(), 1);  // missing: written as 1
+  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassFull);
+  EXPECT_EQ(svNumbers_.back(), 300);
+  EXPECT_TRUE(returnsToTop_.empty());
+}
+
+TEST_F(CommCheckTest, EncoderClearOptionIsWrittenOnlyWhenMissing) {
+  struct Case {
+    const char* line;
+    int expected;
+  } cases[] = {{"ENC_CLR=0", 0}, {"ENC_CLR=1", 1}, {"", 1}};
+  StartController(1, 38400);
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = {"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"};
+    if (*c.line) lines.push_back(c.line);
+    WriteSettings(lines);
+    prompt_.ExpectMessage(1104);
+    CDlgComm2 dialog(nullptr);
+    dialog.CreatePopup(nullptr);
+    Click(dialog, C::kIdCheck);
+    ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+    EXPECT_EQ(CIniRw::GetEncClr(), c.expected) << c.line;
+  }
+}
+
+TEST_F(CommCheckTest, AutomaticScanTriesEveryRateOfOneIdBeforeTheNextAndKeepsTheStoredBaudAndId) {
+  StartController(2, 9600);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=1", "COM_BITRATE=57600", "COM_CONNECTION_ID=9", "ENC_CLR=1"});
+  prompt_.ExpectMessage(1104);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  EXPECT_TRUE(dialog.GetCheck(C::kIdAuto));
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdBaud));
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdCtrlId));
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdInitialize));
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 60000));
+
+  const int rates[] = {9600, 19200, 38400, 57600, 115200, 230400};
+  ASSERT_EQ(tried_.size(), 7u);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(tried_[k].id, 1) << k;
+    EXPECT_EQ(tried_[k].baudRate, rates[k]) << k;
+    EXPECT_EQ(tried_[k].port, 3) << k;
+  }
+  EXPECT_EQ(tried_[6].id, 2);
+  EXPECT_EQ(tried_[6].baudRate, 9600);
+  EXPECT_EQ(opens_, 1);  // the port is opened once and re-tuned for each candidate
+
+  // Three transmissions for each failed candidate, then the check at ID 2.
+  const auto frames = sim_->Received();
+  ASSERT_EQ(frames.size(), 21u);
+  for (size_t k = 0; k < 18; ++k) EXPECT_EQ(frames[k][0], 1) << k;
+  EXPECT_EQ(frames[18][0], 2);
+  EXPECT_EQ(Request(frames[19]), std::make_pair(0x03, 0x900C));
+
+  EXPECT_EQ(prompt_.ShownPrompts()[0].message.text, CommOkText(3, 2, 9600));
+  EXPECT_EQ(CIniRw::GetComSelect(), 1);
+  EXPECT_EQ(CIniRw::GetComPort(), 3);
+  EXPECT_EQ(CIniRw::GetComBitrate(), 57600);
+  EXPECT_EQ(CIniRw::GetConnectionId(), 9);
+  // The screen still shows the saved values; the scan lives in its indices.
+  EXPECT_EQ(Text(dialog, C::kIdBaud), "57600");
+  EXPECT_EQ(Text(dialog, C::kIdCtrlId), "9");
+  EXPECT_EQ(CDialogCom::GetBaudRate(), 9600);
+  EXPECT_EQ(CDialogCom::GetControllerId(), 2);
+}
+
+TEST_F(CommCheckTest, ManualCheckWithoutAnswerShowsTheNoCommunicationMessageAndSavesNothing) {
+  StartController(5, 38400);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  prompt_.ExpectMessage(1109);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  EXPECT_EQ(sim_->Received().size(), 3u);
+  EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Error);
+  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassNoSvNo);
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);  // nothing written
+}
+
+TEST_F(CommCheckTest, NotAvailableShowsThePortOpenErrorAndEnablesNext) {
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  prompt_.ExpectMessage(1101);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  dialog.ItemAs<QComboBox>(C::kIdPort)->setEditText("Not Available");
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 5000));
+  ASSERT_EQ(tried_.size(), 1u);
+  EXPECT_EQ(tried_[0].port, 0);
+  EXPECT_EQ(prompt_.ShownPrompts()[0].message.text,
+            "Cannot open COM port.\n[Countermeasures]\nCheck the COM port set in \"device manager\", and select the "
+            "correct COM port.");
+  EXPECT_TRUE(CDialogCom::GetPortError());
+  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassNoSvNo);
+}
+
+TEST_F(CommCheckTest, PortHeldByAnotherProgramShowsThePortOpenError) {
+  StartController(1, 38400);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  const int other = ::open(sim_->Path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  prompt_.ExpectMessage(1101);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 5000));
+  EXPECT_EQ(sim_->Received().size(), 0u);
+  ::close(other);
+
+  // Once the other program lets go, a new check opens the port.
+  prompt_.ExpectMessage(1104);
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  EXPECT_FALSE(CDialogCom::GetPortError());
+}
+
+TEST_F(CommCheckTest, BackupOnlyControllerSendsTheSelectionDialogBackToTheTop) {
+  StartController(1, 38400, 300, 10099);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  prompt_.ExpectMessage(1104).ExpectMessage(1900);
+  CDlgComm2 dialog(nullptr);
+  QTimer::singleShot(0, [&] { Click(dialog, C::kIdCheck); });
+  EXPECT_EQ(dialog.DoModal(), 3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !returnsToTop_.empty(); }, 5000));
+  EXPECT_EQ(returnsToTop_[0], reinterpret_cast<WParam>(static_cast<CDialogCom*>(&dialog)));
+  EXPECT_EQ(prompt_.ShownPrompts()[1].message.icon, MbIcon::Warning);
+  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassBackupOnly);
+  EXPECT_EQ(CIniRw::GetComSelect(), 0);  // the check itself succeeded and was saved
+}
+
+TEST_F(CommCheckTest, UnusableControllerOnThePageSendsItBackToTheTop) {
+  StartController(1, 38400, 99, 20099);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  prompt_.ExpectMessage(1104).ExpectMessage(1904);
+  QWidget top;
+  CPageComm page(nullptr);
+  page.CreatePage(&top);
+  Click(page, C::kIdCheck);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !returnsToTop_.empty(); }, 20000));
+  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassUnusable);
+}
+
+TEST_F(CommCheckTest, StartUpDialogShowsTheRefusalAndStaysOpen) {
+  StartController(1, 38400, 300, 10099);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  prompt_.ExpectMessage(1104).ExpectMessage(1900);
+  CDlgComm dialog(0, nullptr);
+  QTimer::singleShot(0, [&] { Click(dialog, C::kIdCheck); });
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (prompt_.Pending() == 0 && dialog.IsItemEnabled(C::kIdNext) && !dialog.GetModbus()) Click(dialog, C::kIdNext);
+  });
+  poll.start(20);
+  EXPECT_EQ(dialog.DoModal(), 1);
+  QTest::qWait(50);
+  EXPECT_TRUE(returnsToTop_.empty());
+}
+
+TEST_F(CommCheckTest, CheckWhileACheckRunsDoesNothing) {
+  StartController(1, 38400);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  prompt_.ExpectMessage(1104);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  Click(dialog, C::kIdCheck);
+  ASSERT_NE(dialog.GetModbus(), nullptr);
+  EXPECT_FALSE(dialog.IsDialogEnabled());  // the progress window is the operator's control
+  dialog.OpenPort();
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  EXPECT_EQ(opens_, 1);
+  EXPECT_TRUE(dialog.IsDialogEnabled());
+}
+
+TEST_F(CommCheckTest, CancelEndsTheCheckSilentlyAndSavesNothing) {
+  StartController(5, 38400);  // never answers ID 1: the check waits in its retries
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  Click(dialog, C::kIdCheck);
+  ASSERT_NE(dialog.GetProgress(), nullptr);
+  QTest::mouseClick(dialog.GetProgress()->ItemAs<QAbstractButton>(CDlgPrgress::kIdCancel), Qt::LeftButton);
+  EXPECT_EQ(dialog.GetModbus(), nullptr);
+  QTest::qWait(400);  // a late time-out of the ended exchange shows nothing
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdNext));
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);
+}
+
+}  // namespace

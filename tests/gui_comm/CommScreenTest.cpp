@@ -1,0 +1,199 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "operations/CDlgComm.h"
+#include "operations/CDlgComm2.h"
+#include "operations/CPageComm.h"
+#include "platform/PortMap.h"
+#include "tests/gui_comm/CommFixture.h"
+
+namespace {
+
+using C = CDialogCnfComm;
+
+void Click(DialogBase& dialog, int id) { QTest::mouseClick(dialog.ItemAs<QAbstractButton>(id), Qt::LeftButton); }
+
+std::string Text(DialogBase& dialog, int id) { return dialog.GetItemText(id); }
+
+class CommScreenTest : public CommFixture {};
+
+TEST_F(CommScreenTest, FirstOpeningCreatesTheSettingsFileWithTheDefaults) {
+  LinkPort(1, "/dev/null");
+  LinkPort(3, "/dev/zero");
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  const std::string text = TempProgramFolder::ReadText(SettingsPath());
+  for (const char* line : {"COM_NUM=20", "COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1",
+                           "ENC_CLR=1"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_EQ(Text(dialog, C::kIdPort), "COM3");
+  EXPECT_EQ(Text(dialog, C::kIdBaud), "38400");
+  EXPECT_EQ(Text(dialog, C::kIdCtrlId), "1");
+  EXPECT_TRUE(dialog.GetCheck(C::kIdManual));
+  EXPECT_FALSE(dialog.GetCheck(C::kIdAuto));
+}
+
+TEST_F(CommScreenTest, ValuesOutsideTheListsShowTheFirstItemAndChangeNothing) {
+  LinkPort(2, "/dev/null");
+  LinkPort(4, "/dev/zero");
+  struct Case {
+    int baud, id;
+    std::string shownBaud, shownId;
+  } cases[] = {{1200, 0, "9600", "1"}, {0, 40, "9600", "1"}, {230400, 32, "230400", "32"}};
+  for (const Case& c : cases) {
+    const std::string before = "[COMMUNICATION_SETTING]\nCOM_PORT=7\nCOM_BITRATE=" + std::to_string(c.baud) +
+                               "\nCOM_CONNECTION_ID=" + std::to_string(c.id) + "\n";
+    std::filesystem::create_directories(folder_.Path() + "System");
+    TempProgramFolder::WriteText(SettingsPath(), before);
+    CDlgComm2 dialog(nullptr);
+    dialog.CreatePopup(nullptr);
+    // COM7 is not mapped: the first port of the map (a serial device of this machine may come first).
+    EXPECT_EQ(Text(dialog, C::kIdPort), PortMap(folder_.Path()).List().front().name);
+    EXPECT_EQ(Text(dialog, C::kIdBaud), c.shownBaud);
+    EXPECT_EQ(Text(dialog, C::kIdCtrlId), c.shownId);
+    EXPECT_EQ(dialog.ItemAs<QComboBox>(C::kIdCtrlId)->count(), 32);
+    EXPECT_EQ(TempProgramFolder::ReadText(SettingsPath()), before);
+  }
+}
+
+TEST_F(CommScreenTest, ScreensTakeTheirTextsFromTheStringTableInBothLanguages) {
+  LinkPort(3, "/dev/null");
+  struct Case {
+    Language language;
+    const char* caption;
+    const char* check;
+    const char* speed;
+  } cases[] = {{Language::English, "Comms Setting", "Check\ncommunication", "Comms\nSpeed (bps):"},
+               {Language::Japanese, "通信設定", "通信\n確認", "通信速度\n(bps):"}};
+  for (const Case& c : cases) {
+    StringTable::SetLanguage(c.language);
+    CDlgComm dialog(0, nullptr);
+    dialog.CreatePopup(nullptr);
+    EXPECT_EQ(dialog.GetWindowText(), c.caption);
+    EXPECT_EQ(Text(dialog, C::kIdCheck), c.check);
+    EXPECT_EQ(Text(dialog, C::kIdBaudLabel), c.speed);
+    EXPECT_EQ(Text(dialog, C::kIdEnd), StringTable::Load(121));
+    EXPECT_EQ(Text(dialog, C::kIdNext), StringTable::Load(122));
+    EXPECT_FALSE(dialog.ItemAs<QLabel>(C::kIdPicture)->pixmap().isNull());
+  }
+  StringTable::SetLanguage(Language::Japanese);
+  CDlgComm2 second(nullptr);
+  second.CreatePopup(nullptr);
+  EXPECT_EQ(Text(second, C::kIdOk), "OK");  // keeps the template's own text
+  EXPECT_FALSE(second.IsItemShown(C::kIdNext));
+  EXPECT_FALSE(second.IsItemShown(C::kIdEnd));
+}
+
+TEST_F(CommScreenTest, TypedValueSelectsTheEqualItemWhenTheComboLosesTheFocus) {
+  LinkPort(3, "/dev/null");
+  struct Case {
+    int control;
+    const char* typed;
+    const char* shown;
+  } cases[] = {{C::kIdBaud, "12345", "9600"},
+               {C::kIdBaud, "38400", "38400"},
+               {C::kIdCtrlId, "17", "17"},
+               {C::kIdCtrlId, "abc", "1"}};
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  for (const Case& c : cases) {
+    auto* box = dialog.ItemAs<QComboBox>(c.control);
+    box->setCurrentIndex(2);
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), c.typed);
+    EXPECT_EQ(box->currentText().toStdString(), c.typed);
+    dialog.Item(C::kIdCheck)->setFocus();
+    EXPECT_EQ(box->currentText().toStdString(), c.shown) << c.typed;
+  }
+}
+
+TEST_F(CommScreenTest, InitializeRestoresTheSavedSettingsOnlyInManualMode) {
+  LinkPort(3, "/dev/null");
+  LinkPort(5, "/dev/zero");
+  WriteSettings({"COM_PORT=5", "COM_SELECT=0", "COM_BITRATE=115200", "COM_CONNECTION_ID=4"});
+  const std::string before = TempProgramFolder::ReadText(SettingsPath());
+  prompt_.ExpectMessage(1110);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  dialog.ItemAs<QComboBox>(C::kIdBaud)->setCurrentIndex(0);
+  dialog.ItemAs<QComboBox>(C::kIdCtrlId)->setCurrentIndex(9);
+  dialog.ItemAs<QComboBox>(C::kIdPort)->setCurrentIndex(0);
+  Click(dialog, C::kIdInitialize);
+  EXPECT_EQ(Text(dialog, C::kIdPort), "COM5");
+  EXPECT_EQ(Text(dialog, C::kIdBaud), "115200");
+  EXPECT_EQ(Text(dialog, C::kIdCtrlId), "4");
+  EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Information);
+  EXPECT_EQ(TempProgramFolder::ReadText(SettingsPath()), before);
+
+  Click(dialog, C::kIdAuto);
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdInitialize));
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdBaud));
+  EXPECT_TRUE(dialog.IsItemEnabled(C::kIdPort));
+  EXPECT_TRUE(dialog.IsItemEnabled(C::kIdCheck));
+  Click(dialog, C::kIdManual);
+  EXPECT_TRUE(dialog.IsItemEnabled(C::kIdInitialize));
+  EXPECT_TRUE(dialog.IsItemEnabled(C::kIdCtrlId));
+}
+
+TEST_F(CommScreenTest, NextIsEnabledAtOnceOnlyAfterAReturnToTheTop) {
+  LinkPort(3, "/dev/null");
+  for (int enableNext : {0, 1}) {
+    CDlgComm dialog(enableNext, nullptr);
+    dialog.CreatePopup(nullptr);
+    EXPECT_EQ(dialog.IsItemEnabled(C::kIdNext), enableNext == 1);
+  }
+}
+
+TEST_F(CommScreenTest, ReloadingThePageShowsTheSavedSettingsAgain) {
+  LinkPort(3, "/dev/null");
+  LinkPort(6, "/dev/zero");
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=19200", "COM_CONNECTION_ID=2"});
+  QWidget top;
+  CPageComm page(nullptr);
+  page.CreatePage(&top);
+  page.ItemAs<QComboBox>(C::kIdBaud)->setCurrentIndex(5);
+  WriteSettings({"COM_PORT=6", "COM_SELECT=1", "COM_BITRATE=57600", "COM_CONNECTION_ID=12"});
+  page.LoadSettings();  // the main window's call when the tab is selected
+  EXPECT_EQ(Text(page, C::kIdPort), "COM6");
+  EXPECT_EQ(Text(page, C::kIdBaud), "57600");
+  EXPECT_EQ(Text(page, C::kIdCtrlId), "12");
+  EXPECT_TRUE(page.GetCheck(C::kIdAuto));
+  EXPECT_FALSE(page.IsItemShown(C::kIdNext));
+}
+
+TEST_F(CommScreenTest, ClosingKeysAndButtonsEndTheDialogsWithTheirCodes) {
+  LinkPort(3, "/dev/null");
+  struct Case {
+    int templateId;
+    std::function<void(DialogBase&)> act;
+    int code;
+  } cases[] = {
+      {CDlgComm::kTemplateId, [](DialogBase& d) { Click(d, C::kIdEnd); }, 0},
+      {CDlgComm::kTemplateId, [](DialogBase& d) { QTest::keyClick(d.Item(C::kIdPort), Qt::Key_Escape); }, 0},
+      {CDlgComm::kTemplateId, [](DialogBase& d) { d.close(); }, 0},
+      {CDlgComm2::kTemplateId, [](DialogBase& d) { Click(d, C::kIdOk); }, 1},
+      {CDlgComm2::kTemplateId, [](DialogBase& d) { QTest::keyClick(d.Item(C::kIdPort), Qt::Key_Escape); }, 2},
+      {CDlgComm2::kTemplateId, [](DialogBase& d) { d.close(); }, 2},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CDialogCnfComm> dialog;
+    if (c.templateId == CDlgComm::kTemplateId)
+      dialog = std::make_unique<CDlgComm>(1, nullptr);
+    else
+      dialog = std::make_unique<CDlgComm2>(nullptr);
+    QTimer::singleShot(0, [&] {
+      // Enter first: it does nothing.
+      QTest::keyClick(dialog->Item(C::kIdPort), Qt::Key_Return);
+      c.act(*dialog);
+    });
+    EXPECT_EQ(dialog->DoModal(), c.code) << c.templateId;
+  }
+}
+
+}  // namespace
