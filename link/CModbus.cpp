@@ -86,6 +86,7 @@ void CModbus::SetRequestGroup(std::uint32_t group) {
   group_ = group;
   requestIndex_ = 0;
   attempts_ = 0;
+  timeouts_ = 0;
   registerOffset_ = 0;
   ClearAssembly();
 }
@@ -227,6 +228,11 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, Notice& notice) {
   if (replyIndex_ < r.expectedLength || r.expectedLength == 0) return false;
   r.length = replyIndex_;
   r.bytes[replyIndex_] = 0;
+  if (skipReplies_ > 0) {  // a late answer to a transmission of the previous request
+    --skipReplies_;
+    ClearAssembly();
+    return false;
+  }
   if (!awaitingReply_.exchange(false)) return false;  // the time-out has taken the request
   timer_.Stop();
   const ModbusFrame frame = r;
@@ -249,6 +255,10 @@ bool CModbus::OnFrameLocked(const ModbusFrame& frame, Notice& notice) {
   if (IsWriteGroup(group_) && writeData_) writeData_ += expectedBytes_;
   ++requestIndex_;
   attempts_ = 0;
+  // Each timed-out transmission of this request may still be answered; those
+  // answers must not pass for replies to the next request.
+  skipReplies_ = timeouts_;
+  timeouts_ = 0;
   notice = MakeNotice(RecvDataMessage());
   return true;
 }
@@ -260,6 +270,8 @@ void CModbus::OnTimeoutThunk(std::uint64_t transmission) {
     CModbus* active = g_active.load();
     if (!active || active->stopped_ || active->transmission_ != transmission) return;
     if (!active->awaitingReply_.exchange(false)) return;  // the reply has taken the request
+    ++active->timeouts_;
+    active->skipReplies_ = 0;  // the previous request's answers did not come
     notice = active->TransmitLocked();
   }
   Deliver(notice);

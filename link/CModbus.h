@@ -91,5 +91,7 @@ class CModbus {
   std::atomic<bool> awaitingReply_{false};
   std::uint64_t serial_ = 0;        // this exchange's number in the process
   std::uint64_t transmission_ = 0;  // number of the last transmission, for its time-out
+  std::uint32_t timeouts_ = 0;      // transmissions of the current request that timed out
+  std::uint32_t skipReplies_ = 0;   // late answers to the previous request still owed
   bool stopped_ = false;
 };

@@ -4,3 +4,10 @@ vmq_add_gtest(test_link_tables
     ${CMAKE_CURRENT_LIST_DIR}/link/EepromMapTest.cpp
   LIBS vmq_link
   LABELS link unit)
+
+vmq_add_gtest(test_link_modbus
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/link/ModbusSimTest.cpp
+  LIBS vmq_link vmq_sim
+  LABELS link integration
+  TIMEOUT 120)

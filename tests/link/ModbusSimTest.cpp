@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "link/CEepromMap.h"
+#include "link/ParamImage.h"
+#include "link/StepImage.h"
+#include "tests/link/LinkHarness.h"
+#include "tools/sim/SimServer.h"
+
+namespace {
+
+constexpr int kBaud = 38400;
+constexpr std::uint32_t kId = 1;
+
+class ModbusSim : public ::testing::Test {
+ protected:
+  void StartSim(SimConfig config = {}) {
+    config.id = config.id ? config.id : static_cast<int>(kId);
+    std::string error;
+    sim = SimServer::CreatePty(config, &error);
+    ASSERT_NE(sim, nullptr) << error;
+    sim->Start();
+    handle = port.OpenDevice(sim->Path(), kBaud);
+    ASSERT_NE(handle, nullptr);
+  }
+  void SetUp() override { StartSim(); }
+  void Fault(const char* text) {
+    std::optional<SimFault> fault = SimFault::Parse(text);
+    ASSERT_TRUE(fault) << text;
+    sim->SetFaults({*fault});
+  }
+  void TearDown() override {
+    harness.modbus.reset();
+    port.Close();
+    if (sim) sim->Stop();
+  }
+
+  LinkHarness harness;
+  std::unique_ptr<SimServer> sim;
+  CComport port;
+  PortHandle handle = nullptr;
+};
+
+TEST_F(ModbusSim, EchoRequestIsExact) {
+  harness.Begin(&port, handle, kId, 1);
+  ASSERT_TRUE(harness.Run(1));
+  const auto received = sim->Received();
+  ASSERT_EQ(received.size(), 1u);
+  const std::vector<std::uint8_t> expected{0x01, 0x08, 0x00, 0x00, 0x12, 0x34};
+  ASSERT_EQ(received[0].size(), 8u);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), received[0].begin()));
+  const std::uint16_t crc = SimController::Crc16(expected.data(), expected.size());
+  EXPECT_EQ(received[0][6], crc & 0xFF);
+  EXPECT_EQ(received[0][7], crc >> 8);
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, -1}));
+}
+
+TEST_F(ModbusSim, SvAndAplNumbers) {
+  harness.Begin(&port, handle, kId, 11);
+  ASSERT_TRUE(harness.Run(11));
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, -1, 0, -1}));
+}
+
+TEST_F(ModbusSim, ParameterAreaWriteThenReadBack) {
+  ParamImage image;
+  for (std::size_t i = 0; i < image.bytes.size(); ++i) image.bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  harness.Begin(&port, handle, kId, 7);
+  ASSERT_TRUE(harness.Run(7, image.data()));
+  for (std::uint32_t r = 0; r < 0x180; ++r) {
+    ASSERT_EQ(sim->Controller().Register(r), (image.bytes[2 * r] << 8) | image.bytes[2 * r + 1]) << r;
+  }
+  harness.notices.clear();
+  ASSERT_TRUE(harness.Run(6));
+  // The read-back splits into the register map's items, in register order.
+  std::vector<std::uint32_t> expected;
+  std::size_t at = 0;
+  for (const RegisterItem& item : CEepromMap::ParamTable()) {
+    std::uint32_t value = 0;
+    for (std::uint32_t i = 0; i < item.size; ++i) value = (value << 8) | image.bytes[at++];
+    expected.push_back(value);
+  }
+  EXPECT_EQ(harness.Values(), expected);
+}
+
+TEST_F(ModbusSim, StepSixtyFourWriteAndRead) {
+  StepImage steps;
+  for (std::size_t i = 0; i < steps.bytes.size(); ++i) steps.bytes[i] = static_cast<std::uint8_t>(i ^ 0x5A);
+  harness.Begin(&port, handle, kId, 9);
+  ASSERT_TRUE(harness.Run(9, steps.Record(64), 63 * 16));
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    const std::uint8_t* b = steps.Record(64) + 2 * i;
+    EXPECT_EQ(sim->Controller().Register(0x7F0 + i), (b[0] << 8) | b[1]);
+  }
+  harness.notices.clear();
+  ASSERT_TRUE(harness.Run(8, nullptr, 63 * 16));
+  EXPECT_EQ(harness.Values().size(), 12u);
+  const auto received = sim->Received();
+  ASSERT_GE(received.back().size(), 4u);
+  EXPECT_EQ(received.back()[2], 0x07);
+  EXPECT_EQ(received.back()[3], 0xF0);
+}
+
+TEST_F(ModbusSim, EveryGroupRuns) {
+  ParamImage image;
+  StepImage steps;
+  const std::uint8_t word[6] = {0x00, 0xC8, 0, 0, 0, 0};
+  harness.Begin(&port, handle, kId, 1);
+  for (std::uint32_t group = 1; group <= CCommand::kGroupCount; ++group) {
+    const std::uint8_t* data = group == 7 ? image.data() : group == 9 ? steps.data() : word;
+    EXPECT_TRUE(harness.Run(group, data)) << "group " << group;
+  }
+}
+
+// Faults of the reply, each answered by a new transmission, then a good reply.
+struct FaultCase {
+  const char* fault;
+  std::uint32_t group;
+  std::vector<int> trace;  // attempts of WM_SENDING, -1 for WM_RECV_DATA
+};
+
+class ModbusFaults : public ModbusSim, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ModbusFaults, RecoverOnTheNextTransmission) {
+  const FaultCase& c = GetParam();
+  Fault(c.fault);
+  harness.Begin(&port, handle, kId, c.group);
+  EXPECT_TRUE(harness.Run(c.group));
+  EXPECT_EQ(harness.Trace(), c.trace);
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ModbusFaults,
+    ::testing::Values(FaultCase{"noise:1", 4, {0, -1}},          // stray bytes before the reply
+                      FaultCase{"split:1", 4, {0, -1}},          // pieces with gaps
+                      FaultCase{"exception:1", 4, {0, 1, -1}},   // never accepted: time-out
+                      FaultCase{"wrong-count:1", 4, {0, 1, -1}},
+                      FaultCase{"wrong-id:1", 4, {0, 1, -1}},
+                      FaultCase{"crc:1", 4, {0, 1, -1}},         // at once, without the time-out
+                      FaultCase{"none:1-2", 4, {0, 1, 2, -1}}),
+    [](const auto& info) {
+      std::string name = info.param.fault;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+struct GiveUpCase {
+  const char* fault;
+};
+
+class ModbusGiveUp : public ModbusSim, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ModbusGiveUp, AfterThreeTransmissions) {
+  Fault(GetParam());
+  harness.Begin(&port, handle, kId, 4);
+  EXPECT_FALSE(harness.Run(4));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(harness.notices.back().status.error, 0u);
+  EXPECT_EQ(sim->RequestCount(), 3);  // nothing is sent with attempt 3
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusGiveUp, ::testing::Values("none", "crc", "exception"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_F(ModbusSim, RequestAtAnotherBaudRateGetsNoReply) {
+  ASSERT_EQ(port.SetBaud(9600, handle), handle);
+  harness.Begin(&port, handle, kId, 1);
+  EXPECT_FALSE(harness.Run(1));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, 2, 3}));
+  ASSERT_EQ(port.SetBaud(kBaud, handle), handle);
+  harness.notices.clear();
+  EXPECT_TRUE(harness.Run(1));
+}
+
+TEST_F(ModbusSim, OtherSlaveIdGetsNoReply) {
+  harness.Begin(&port, handle, 2, 1);
+  EXPECT_FALSE(harness.Run(1));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(ModbusSim, NoPortHandleReportsErrorAtOnce) {
+  harness.Begin(nullptr, nullptr, kId, 1);
+  EXPECT_FALSE(harness.Run(1));
+  ASSERT_EQ(harness.notices.size(), 1u);
+  EXPECT_EQ(harness.notices[0].status.error, 1u);
+  EXPECT_EQ(harness.notices[0].status.attempt, 0u);
+}
+
+// A reply later than the time-out: the request goes out again, and the
+// answers owed to the earlier transmission never pass for the next request.
+TEST_F(ModbusSim, LateReplyNeverAnswersTheNextRequest) {
+  Fault("late:1");
+  harness.Begin(&port, handle, kId, 11);
+  ASSERT_TRUE(harness.Run(11));
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+  const std::vector<int> trace = harness.Trace();
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[1], 1);
+  // A further group on the same exchange still gets its own replies.
+  ASSERT_TRUE(harness.Run(1));
+  harness.notices.clear();  // an echo reply carries the last read's values
+  ASSERT_TRUE(harness.Run(11));
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+}
+
+// The line is cut: the next transmission fails and reports error 1.
+TEST_F(ModbusSim, CutLineEndsWithSendError) {
+  Fault("cut:1");
+  harness.Begin(&port, handle, kId, 4);
+  EXPECT_FALSE(harness.Run(4));
+  ASSERT_GE(harness.notices.size(), 2u);
+  EXPECT_EQ(harness.notices.front().status.attempt, 0u);
+  EXPECT_EQ(harness.notices.back().status.error, 1u);
+  EXPECT_TRUE(handle->IsGone());
+  EXPECT_TRUE(sim->IsCut());
+}
+
+// A dialog that ends the exchange inside the reply's handling and starts a
+// new one at once (the automatic search does): no deadlock, no stray byte.
+TEST_F(ModbusSim, EndAndRestartInsideTheHandler) {
+  int restarts = 0;
+  harness.hook = [&](const LinkHarness::Notice& notice) {
+    if (!notice.reply || restarts >= 5) return false;
+    ++restarts;
+    harness.modbus.reset();  // deletes the exchange, stops the receive thread
+    harness.Begin(&port, handle, kId, 4);
+    harness.modbus->SendCurrent();
+    return true;
+  };
+  harness.Begin(&port, handle, kId, 4);
+  EXPECT_TRUE(harness.Run(4));
+  EXPECT_EQ(restarts, 5);
+  EXPECT_EQ(harness.Values().size(), 12u);  // six replies of two values
+}
+
+// Ending the exchange inside a bad-CRC give-up notice, which the receive
+// thread sends: the receive thread is not waited for.
+TEST_F(ModbusSim, EndInsideGiveUpFromReceiveThread) {
+  Fault("crc");
+  bool ended = false;
+  harness.hook = [&](const LinkHarness::Notice& notice) {
+    if (notice.status.attempt < 3) return false;
+    harness.modbus.reset();
+    port.StopReceive();
+    ended = true;
+    return true;
+  };
+  harness.Begin(&port, handle, kId, 4);
+  harness.modbus->SendCurrent();
+  EXPECT_TRUE(harness.Loop().RunUntil([&] { return ended; }, std::chrono::seconds(30)));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, 2, 3}));
+}
+
+// Stop while replies stream in: nothing is reported afterwards.
+TEST_F(ModbusSim, NothingReportedAfterStop) {
+  bool stopped = false;
+  harness.Begin(&port, handle, kId, 6);
+  harness.hook = [&](const LinkHarness::Notice& notice) {
+    if (notice.reply && notice.status.requestIndex == 2) {
+      harness.modbus->SendNext();
+      harness.modbus->Stop();
+      stopped = true;
+      return true;
+    }
+    return false;
+  };
+  harness.modbus->SendCurrent();
+  ASSERT_TRUE(harness.Loop().RunUntil([&] { return stopped; }, std::chrono::seconds(30)));
+  const std::size_t seen = harness.notices.size();
+  harness.Loop().RunFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(harness.notices.size(), seen);
+  EXPECT_EQ(harness.notices.back().status.requestIndex, 3u);  // the send of request 3
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/sim/SimFault.h"
+
+// Settings of the simulated controller.
+struct SimConfig {
+  int id = 1;           // slave address
+  int baud = 38400;     // requests sent at another rate are ignored
+  int sv = 300;         // SV number in hundredths (register 0x900C)
+  int apl = 20099;      // APL number (register 0x00EE)
+  bool pace = false;    // send each byte at the wire speed of the rate
+  int lateMs = 250;     // delay of a late reply
+  int splitGapMs = 15;  // gap between the pieces of a split reply
+  std::vector<SimFault> faults;
+  std::string recordPath;  // file that receives each request as a hex line
+};

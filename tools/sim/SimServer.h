@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/sim/SimConfig.h"
+#include "tools/sim/SimController.h"
+
+// The simulated controller on a line: the master side of a pseudo-terminal
+// (the link opens Path()) or a real serial device. Serves Modbus RTU
+// requests on its own thread between Start and Stop.
+class SimServer {
+ public:
+  static std::unique_ptr<SimServer> CreatePty(const SimConfig& config, std::string* error);
+  static std::unique_ptr<SimServer> OpenDevice(const std::string& device, const SimConfig& config,
+                                               std::string* error);
+  ~SimServer();
+  SimServer(const SimServer&) = delete;
+  SimServer& operator=(const SimServer&) = delete;
+
+  // The path a master opens: the pseudo-terminal's slave side, or the device.
+  const std::string& Path() const { return path_; }
+  void Start();
+  void Stop();
+
+  SimController& Controller() { return controller_; }
+  // Replaces the faults and numbers the following requests from 1 again.
+  void SetFaults(std::vector<SimFault> faults);
+  // Requests addressed to this slave at its rate, answered or not.
+  int RequestCount() const;
+  // Every well-formed frame received, in order.
+  std::vector<std::vector<std::uint8_t>> Received() const;
+  bool IsCut() const { return cut_.load(); }
+
+ private:
+  SimServer(int fd, int keepSlave, bool isPty, std::string path, const SimConfig& config);
+  void Serve();
+  void TakeFrames(std::vector<std::uint8_t>& buffer);
+  void Handle(const std::vector<std::uint8_t>& frame);
+  void Send(const std::vector<std::uint8_t>& bytes);
+  void SendFaulty(std::vector<std::uint8_t> reply, const SimFault* fault, std::uint8_t function);
+  void Record(const std::vector<std::uint8_t>& frame);
+  void Cut();
+  bool Pause(int milliseconds);  // false when stopped meanwhile
+
+  int fd_;
+  int keepSlave_;  // our own open slave side keeps the line up between masters
+  const bool isPty_;
+  const std::string path_;
+  SimConfig config_;
+  SimController controller_;
+  int wake_ = -1;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> cut_{false};
+  mutable std::mutex mutex_;  // faults, numbering, record
+  int requestCount_ = 0;
+  std::vector<std::vector<std::uint8_t>> received_;
+};

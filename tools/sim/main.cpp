@@ -1,0 +1,121 @@
+// vmq-sim: the simulated controller, a Modbus RTU slave on a pseudo-terminal
+// or a serial device. See README.md beside this file.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tools/sim/SimServer.h"
+
+namespace {
+
+volatile sig_atomic_t g_quit = 0;
+
+void OnSignal(int) { g_quit = 1; }
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: vmq-sim [--device PATH] [--id N] [--baud N] [--sv N] [--apl N]\n"
+               "               [--link PATH] [--record FILE] [--pace] [--late-ms N]\n"
+               "               [--fault KIND[:N,N-M,...]]...\n"
+               "fault kinds: %s\n",
+               SimFault::Names());
+  return 2;
+}
+
+bool ToInt(const char* text, int* value) {
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 0);
+  if (*text == '\0' || *end != '\0' || v < 0 || v > 10'000'000) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+struct IntOption {
+  const char* name;
+  int SimConfig::*field;
+};
+
+constexpr IntOption kIntOptions[] = {
+    {"--id", &SimConfig::id},   {"--baud", &SimConfig::baud},       {"--sv", &SimConfig::sv},
+    {"--apl", &SimConfig::apl}, {"--late-ms", &SimConfig::lateMs},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SimConfig config;
+  std::string device;
+  std::string link;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool known = false;
+    for (const IntOption& option : kIntOptions) {
+      if (arg == option.name) {
+        if (!value || !ToInt(value, &(config.*option.field))) return Usage();
+        known = true;
+        ++i;
+      }
+    }
+    if (known) continue;
+    if (arg == "--pace") {
+      config.pace = true;
+    } else if (arg == "--device" && value) {
+      device = argv[++i];
+    } else if (arg == "--link" && value) {
+      link = argv[++i];
+    } else if (arg == "--record" && value) {
+      config.recordPath = argv[++i];
+    } else if (arg == "--fault" && value) {
+      std::optional<SimFault> fault = SimFault::Parse(argv[++i]);
+      if (!fault) return Usage();
+      config.faults.push_back(*fault);
+    } else {
+      return Usage();
+    }
+  }
+  if (config.id < 1 || config.id > 247 || config.baud < 1) return Usage();
+
+  std::string error;
+  std::unique_ptr<SimServer> server =
+      device.empty() ? SimServer::CreatePty(config, &error) : SimServer::OpenDevice(device, config, &error);
+  if (!server) {
+    std::fprintf(stderr, "vmq-sim: %s\n", error.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  if (!link.empty()) {
+    if (std::filesystem::is_symlink(link, ec)) std::filesystem::remove(link, ec);
+    std::filesystem::create_directories(std::filesystem::path(link).parent_path(), ec);
+    std::filesystem::create_symlink(server->Path(), link, ec);
+    if (ec) {
+      std::fprintf(stderr, "vmq-sim: cannot create the link %s: %s\n", link.c_str(), ec.message().c_str());
+      return 1;
+    }
+  }
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigset_t quitSignals;
+  sigset_t waitMask;
+  sigemptyset(&quitSignals);
+  sigaddset(&quitSignals, SIGINT);
+  sigaddset(&quitSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &quitSignals, &waitMask);  // the server thread inherits the block
+
+  server->Start();
+  std::printf("%s\n", server->Path().c_str());
+  std::fflush(stdout);
+  while (!g_quit) sigsuspend(&waitMask);
+  server->Stop();
+  if (!link.empty()) std::filesystem::remove(link, ec);
+  return 0;
+}
