@@ -1,8 +1,15 @@
 # Controller link tests; the ThreadSanitizer build runs every test labelled link.
 vmq_add_gtest(test_link_tables
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/link/CommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/EepromMapTest.cpp
   LIBS vmq_link
+  LABELS link unit)
+
+vmq_add_gtest(test_link_platform
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/link/PlatformCoreTest.cpp
+  LIBS vmq_link vmq_sim
   LABELS link unit)
 
 vmq_add_gtest(test_link_modbus
