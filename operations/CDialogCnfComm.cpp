@@ -1,7 +1,6 @@
 #include "operations/CDialogCnfComm.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 
 #include "data/CIniRw.h"
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr int kMainWindowTemplate = 102;
 constexpr int kMsgCommOk = 1104;
 constexpr int kStrComPort = 1105;
 constexpr int kStrId = 1106;
@@ -43,10 +41,7 @@ LParam Self(CDialogCom* dialog) { return reinterpret_cast<LParam>(dialog); }
 
 // WM_CLOSE to the main window: the program ends.
 void PostMainWindowClose() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<DialogBase*>(w);
-    if (dialog && dialog->TemplateId() == kMainWindowTemplate) dialog->PostClose();
-  }
+  if (DialogBase* main = DialogBase::MainWindow()) main->PostClose();
 }
 
 }  // namespace
