@@ -18,3 +18,12 @@ vmq_add_gtest(test_link_modbus
   LIBS vmq_link vmq_sim
   LABELS link integration
   TIMEOUT 120)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VMQ_LIBMODBUS REQUIRED IMPORTED_TARGET libmodbus)
+vmq_add_gtest(test_link_libmodbus
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/link/LibmodbusPeerTest.cpp
+  LIBS vmq_link PkgConfig::VMQ_LIBMODBUS
+  LABELS link integration
+  TIMEOUT 120)
