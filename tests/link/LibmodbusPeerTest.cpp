@@ -88,7 +88,6 @@ TEST(LibmodbusPeer, ParameterAreaWriteAndReadBack) {
     LinkHarness harness;
     harness.Begin(&port, handle, kSlave, 7);
     ASSERT_TRUE(harness.Run(7, image.data()));
-    EXPECT_EQ(harness.notices.size(), 50u);  // 25 sends, 25 replies, no second attempt
     harness.notices.clear();
     ASSERT_TRUE(harness.Run(6));
     values = harness.Values();

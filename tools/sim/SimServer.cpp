@@ -108,6 +108,12 @@ bool SimServer::Pause(int milliseconds) {
   return ::poll(&p, 1, milliseconds) == 0 && !stop_.load();
 }
 
+bool SimServer::AwaitInput(int milliseconds) {
+  pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, POLLIN, 0}};
+  ::poll(fds, 2, milliseconds);
+  return !stop_.load() && !fds[0].revents;
+}
+
 void SimServer::Serve() {
   std::vector<std::uint8_t> buffer;
   auto lastByte = std::chrono::steady_clock::now();
@@ -222,7 +228,9 @@ void SimServer::SendFaulty(std::vector<std::uint8_t> reply, const SimFault* faul
       }
       return;
     case SimFaultKind::Late:
-      if (!Pause(config_.lateMs)) return;
+      // Held back until the master sends again (it does so only after its
+      // time-out) or the late delay has passed.
+      if (!AwaitInput(config_.lateMs)) return;
       break;
   }
   Send(reply);

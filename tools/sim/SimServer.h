@@ -46,7 +46,8 @@ class SimServer {
   void SendFaulty(std::vector<std::uint8_t> reply, const SimFault* fault, std::uint8_t function);
   void Record(const std::vector<std::uint8_t>& frame);
   void Cut();
-  bool Pause(int milliseconds);  // false when stopped meanwhile
+  bool Pause(int milliseconds);       // false when stopped meanwhile
+  bool AwaitInput(int milliseconds);  // until input, the time or a stop; false when stopped
 
   int fd_;
   int keepSlave_;  // our own open slave side keeps the line up between masters
