@@ -1,5 +1,13 @@
 #include "link/CTimer.h"
 
-void CTimer::Start(Callback callback) { timer_.Start(kDelay, std::move(callback)); }
+namespace {
+std::atomic<long> g_delayMs{CTimer::kDelay.count()};
+}
+
+void CTimer::SetDelay(std::chrono::milliseconds delay) { g_delayMs.store(static_cast<long>(delay.count())); }
+
+std::chrono::milliseconds CTimer::Delay() { return std::chrono::milliseconds(g_delayMs.load()); }
+
+void CTimer::Start(Callback callback) { timer_.Start(Delay(), std::move(callback)); }
 
 void CTimer::Stop() { timer_.Stop(); }

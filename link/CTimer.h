@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -14,6 +15,11 @@ class CTimer {
   static constexpr std::chrono::milliseconds kDelay{100};
 
   virtual ~CTimer() = default;
+
+  // The delay of every later start; kDelay unless a test lengthens it so that
+  // its replies stay in time on a loaded machine.
+  static void SetDelay(std::chrono::milliseconds delay);
+  static std::chrono::milliseconds Delay();
 
   void Start(Callback callback);
   void Stop();

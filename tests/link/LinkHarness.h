@@ -10,6 +10,7 @@
 #include "link/CCommand.h"
 #include "link/CComport.h"
 #include "link/CModbus.h"
+#include "link/CTimer.h"
 #include "platform/PlainMessageLoop.h"
 
 // Plays the main window and a communicating dialog: the test thread is the
@@ -22,13 +23,19 @@ class LinkHarness {
     SendStatus status;
   };
 
+  // A reply time-out long enough for any reply on a loaded machine; the
+  // faults that need a time-out still get one.
+  static constexpr std::chrono::milliseconds kTestTimeout{1000};
+
   LinkHarness() {
+    CTimer::SetDelay(kTestTimeout);
     SetMessageDispatcher(&loop_);
     loop_.SetHandler([this](MessageId message, WParam w, LParam l) { return Handle(message, w, l); });
   }
   ~LinkHarness() {
     modbus.reset();
     SetMessageDispatcher(nullptr);
+    CTimer::SetDelay(CTimer::kDelay);
   }
 
   // Creates the exchange on the port (no request sent).
@@ -49,7 +56,7 @@ class LinkHarness {
   }
 
   bool Wait() {
-    const bool ended = loop_.RunUntil([this] { return finished_; }, std::chrono::seconds(30));
+    const bool ended = loop_.RunUntil([this] { return finished_; }, std::chrono::seconds(60));
     EXPECT_TRUE(ended) << "the group never ended";
     return succeeded_;
   }

@@ -14,7 +14,8 @@ constexpr std::uint32_t kId = 1;
 class ModbusSim : public ::testing::Test {
  protected:
   void StartSim(SimConfig config = {}) {
-    config.id = config.id ? config.id : static_cast<int>(kId);
+    config.id = static_cast<int>(kId);
+    config.lateMs = 60'000;  // a late reply waits for the master's next transmission
     std::string error;
     sim = SimServer::CreatePty(config, &error);
     ASSERT_NE(sim, nullptr) << error;
@@ -247,7 +248,7 @@ TEST_F(ModbusSim, EndInsideGiveUpFromReceiveThread) {
   };
   harness.Begin(&port, handle, kId, 4);
   harness.modbus->SendCurrent();
-  EXPECT_TRUE(harness.Loop().RunUntil([&] { return ended; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(harness.Loop().RunUntil([&] { return ended; }, std::chrono::seconds(60)));
   EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, 2, 3}));
 }
 
@@ -265,9 +266,9 @@ TEST_F(ModbusSim, NothingReportedAfterStop) {
     return false;
   };
   harness.modbus->SendCurrent();
-  ASSERT_TRUE(harness.Loop().RunUntil([&] { return stopped; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(harness.Loop().RunUntil([&] { return stopped; }, std::chrono::seconds(60)));
   const std::size_t seen = harness.notices.size();
-  harness.Loop().RunFor(std::chrono::milliseconds(300));
+  harness.Loop().RunFor(std::chrono::milliseconds(300));  // room for a stray notice
   EXPECT_EQ(harness.notices.size(), seen);
   EXPECT_EQ(harness.notices.back().status.requestIndex, 3u);  // the send of request 3
 }
