@@ -9,7 +9,8 @@ if(VMQ_WITH_GUI)
   set(_vmq_gui_comm_libs vmq_operations_comm vmq_sim vmq_test_support Qt6::Test)
   vmq_add_gtest(test_gui_comm
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/gui_comm/CommCheckTest.cpp ${CMAKE_CURRENT_LIST_DIR}/gui_comm/CommScreenTest.cpp
-    LIBS ${_vmq_gui_comm_libs}
+            ${CMAKE_CURRENT_LIST_DIR}/gui_comm/CommMainWindowTest.cpp
+    LIBS ${_vmq_gui_comm_libs} vmq_shell
     LABELS gui
     TIMEOUT 180)
   # The full scan runs about a minute; it carries the label "slow" besides

@@ -1,0 +1,79 @@
+// The communication screens inside the real main window.
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "operations/CDlgComm.h"
+#include "shell/CDlgMain.h"
+#include "tests/gui_comm/CommFixture.h"
+
+namespace {
+
+using C = CDialogCnfComm;
+
+class CommMainWindowTest : public CommFixture {
+ protected:
+  void SetUp() override {
+    CommFixture::SetUp();
+    dispatcher_.SetHandler({});  // the main window routes the messages itself
+  }
+};
+
+TEST_F(CommMainWindowTest, SwitchingToTheCommsTabReloadsTheSavedSettings) {
+  LinkPort(3, "/dev/null");
+  LinkPort(8, "/dev/zero");
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=19200", "COM_CONNECTION_ID=2"});
+  CDlgMain main;
+  main.Port().SetProgramFolder(folder_.Path());
+  main.InitTabs();
+  auto* tabs = main.ItemAs<QTabWidget>(CDlgMain::kIdTab);
+  tabs->setCurrentIndex(1);
+  DialogBase& page = *main.PageComm();
+  EXPECT_EQ(page.GetItemText(C::kIdBaud), "19200");
+  page.ItemAs<QComboBox>(C::kIdBaud)->setCurrentIndex(5);  // an edit that no check confirmed
+  tabs->setCurrentIndex(0);
+  WriteSettings({"COM_PORT=8", "COM_SELECT=1", "COM_BITRATE=115200", "COM_CONNECTION_ID=30"});
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(page.GetItemText(C::kIdPort), "COM8");
+  EXPECT_EQ(page.GetItemText(C::kIdBaud), "115200");
+  EXPECT_EQ(page.GetItemText(C::kIdCtrlId), "30");
+  EXPECT_TRUE(page.GetCheck(C::kIdAuto));
+}
+
+TEST_F(CommMainWindowTest, BackupOnlyControllerFoundOnTheCommsPageSendsTheOperatorBackToTheTop) {
+  StartController(1, 38400, 300, 10099);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  CDlgMain main;
+  main.Port().SetProgramFolder(folder_.Path());
+  main.InitTabs();
+  main.show();
+  main.ItemAs<QTabWidget>(CDlgMain::kIdTab)->setCurrentIndex(1);
+  prompt_.ExpectMessage(1104).ExpectMessage(1900);
+
+  // The communication dialog that the main window runs again: Next is
+  // enabled at once, and the main window is hidden meanwhile.
+  bool rerun = false;
+  bool nextEnabled = false;
+  bool mainHidden = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* comm = qobject_cast<CDlgComm*>(w);
+      if (!comm || !comm->isVisible() || rerun) continue;
+      rerun = true;
+      nextEnabled = comm->IsItemEnabled(C::kIdNext);
+      mainHidden = !main.isVisible();
+      QTest::mouseClick(comm->ItemAs<QPushButton>(C::kIdNext), Qt::LeftButton);
+    }
+  });
+  poll.start(20);
+  QTest::mouseClick(main.PageComm()->ItemAs<QPushButton>(C::kIdCheck), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rerun && main.isVisible(); }, 20000));
+  EXPECT_TRUE(nextEnabled);
+  EXPECT_TRUE(mainHidden);
+  EXPECT_EQ(main.Tab().GetCurrentTab(), 0);
+  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassBackupOnly);
+}
+
+}  // namespace
