@@ -95,7 +95,12 @@ int DialogBase::DoModal() {
   initDone_ = false;
   RunInit();
   int code = endCode_;
-  if (!endedInInit_) code = exec();
+  if (!endedInInit_) {
+    // A window that showed itself while initialising becomes modal only
+    // when the modal run shows it.
+    if (isVisible()) hide();
+    code = exec();
+  }
   DestroyWindow();
   return code;
 }

@@ -1,0 +1,119 @@
+// Start-up and platform services: the single instance, message box titles,
+// combo lists and the string table's completeness.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+#include "platform/ProgramName.h"
+#include "platform/QtComboList.h"
+#include "platform/QtPrompt.h"
+#include "platform/SingleInstanceLock.h"
+#include "tests/gui/GuiTestSupport.h"
+
+namespace {
+
+TEST(AppTest, SecondInstanceEndsAtOnceAndSilently) {
+  TempProgramFolder runtime;
+  qputenv("XDG_RUNTIME_DIR", runtime.Path().string().c_str());
+  SingleInstanceLock first("vmq-data-writer");
+  ASSERT_TRUE(first.Acquired());
+  SingleInstanceLock again("vmq-data-writer");
+  EXPECT_FALSE(again.Acquired());
+  EXPECT_TRUE(again.HeldElsewhere());
+  SingleInstanceLock other("another-name");  // another program file's name runs
+  EXPECT_TRUE(other.Acquired());
+
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(VMQ_PROGRAM_FILE), {});
+  ASSERT_TRUE(program.waitForFinished(15000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+  qunsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(AppTest, MessageBoxesCarryTheProgramNameAsTitle) {
+  EXPECT_EQ(ProgramName(), "test_gui");
+  QtPrompt prompt;
+  SetPrompt(&prompt);
+  QString title;
+  QString text;
+  bool cancelIsDefault = false;
+  OnNextModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    text = box->text();
+    cancelIsDefault = static_cast<QAbstractButton*>(box->defaultButton()) == box->button(QMessageBox::Cancel);
+    box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(ShowMessage(1904, MbIcon::Warning, MbButtons::OkCancel, MbResult::Cancel), MbResult::Ok);
+  EXPECT_EQ(title, "test_gui");
+  EXPECT_EQ(text, "Can not use by this controller.");
+  EXPECT_TRUE(cancelIsDefault);
+  SetPrompt(nullptr);
+}
+
+TEST(AppTest, ComboListOperations) {
+  QComboBox box;
+  QtComboList list(&box);
+  for (const char* t : {"COM3", "com1", "COM10"}) list.AddString(t);
+  EXPECT_EQ(list.FindStringExact(-1, "COM1"), 1);
+  EXPECT_EQ(list.FindStringExact(1, "com1"), 1);  // wraps around to itself
+  EXPECT_EQ(list.FindStringExact(0, "COM9"), -1);
+  EXPECT_EQ(list.InsertString(0, "-"), 0);
+  EXPECT_EQ(list.SetCurSel(2), 2);
+  EXPECT_EQ(list.GetWindowText(), "com1");
+  EXPECT_EQ(list.SetCurSel(9), -1);
+  list.DeleteString(0);
+  EXPECT_EQ(list.GetCount(), 3);
+
+  QComboBox sortedBox;
+  sortedBox.setProperty("sorted", true);
+  QtComboList sorted(&sortedBox);
+  for (const char* t : {"3.00", "1.00", "2.50"}) sorted.AddString(t);
+  EXPECT_EQ(sorted.GetLBText(0), "1.00");
+  EXPECT_EQ(sorted.GetLBText(2), "3.00");
+}
+
+// Every string id the program's screens and messages load.
+constexpr int kUsedIds[] = {
+    // shell
+    105, 107, 108, 109, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214,
+    300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 314, 315, 316, 317, 318, 319,
+    400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 620, 621, 622, 623,
+    650, 651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 1704, 1705, 1706, 1707, 1708, 1750, 1800,
+    // operations
+    500, 501, 502, 503, 505, 506, 507, 508, 600, 601, 602, 603, 604, 605, 610, 801, 802, 803, 900,
+    1101, 1102, 1109, 1202, 1302, 1303, 1307, 1401, 1503, 1504, 1505, 1509, 1510, 1712, 1900, 1903, 1904,
+    // communication setup
+    110, 111, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 1104, 1105, 1106, 1107, 1110, 1500,
+    // catalogue
+    2000, 2001, 2010, 2030, 2200, 2207, 2318, 2323, 2400, 2451, 2452, 2455,
+};
+
+TEST(AppTest, EveryUsedStringIdExistsInBothLanguages) {
+  for (int id : kUsedIds) {
+    EXPECT_TRUE(StringTable::Has(id, Language::English)) << id;
+    EXPECT_TRUE(StringTable::Has(id, Language::Japanese)) << id;
+    EXPECT_FALSE(StringTable::Load(id, Language::Japanese).empty()) << id;
+  }
+  EXPECT_TRUE(StringTable::Problems().empty());
+  // Texts kept word for word.
+  EXPECT_EQ(StringTable::Load(1202, Language::English),
+            "It is not possible to communicate with the controller.\nConfirm the following.\n  (1)The power supply "
+            "was turned on to the controller.\n  (2)Communication cable (QAN-Y* or VMQ-Y*) was used.");
+  EXPECT_EQ(StringTable::Load(407, Language::English).back(), ' ');
+}
+
+}  // namespace
