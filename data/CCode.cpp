@@ -143,7 +143,7 @@ void CCode::RotateWords(std::uint8_t* block, bool encode) {
     std::uint8_t* w = block + 4 * k;
     std::uint32_t v = (std::uint32_t{w[0]} << 24) | (std::uint32_t{w[1]} << 16) |
                       (std::uint32_t{w[2]} << 8) | w[3];
-    int amount = encode ? kRotation[k] : -kRotation[k];
+    const int amount = encode ? kRotation[k] : -kRotation[k];
     v = RotateLeft(v, amount >= 0 ? amount : 32 - ((-amount) & 31));
     w[0] = static_cast<std::uint8_t>(v >> 24);
     w[1] = static_cast<std::uint8_t>(v >> 16);
@@ -152,16 +152,58 @@ void CCode::RotateWords(std::uint8_t* block, bool encode) {
   }
 }
 
+namespace {
+
+// The same transform on whole words, most significant byte first.
+struct WordKeys {
+  std::uint32_t xorKey[4];
+  std::uint32_t swapMask[4];  // 0xFF at the positions whose nibbles are exchanged
+};
+
+constexpr WordKeys MakeWordKeys() {
+  WordKeys keys{};
+  for (int i = 0; i < CCode::kBlockSize; ++i) {
+    const int shift = 8 * (3 - i % 4);
+    keys.xorKey[i / 4] |= (kXorKey[i] & 0xFF) << shift;
+    if (kSwapMask[i] == 1) keys.swapMask[i / 4] |= std::uint32_t{0xFF} << shift;
+  }
+  return keys;
+}
+
+constexpr WordKeys kWordKeys = MakeWordKeys();
+
+std::uint32_t SwapMasked(std::uint32_t v, std::uint32_t mask) {
+  const std::uint32_t swapped = ((v << 4) & 0xF0F0F0F0u) | ((v >> 4) & 0x0F0F0F0Fu);
+  return (swapped & mask) | (v & ~mask);
+}
+
+std::uint32_t Load(const std::uint8_t* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+void Store(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+int LeftCount(int amount) { return amount >= 0 ? amount & 31 : (32 - ((-amount) & 31)) & 31; }
+
+}  // namespace
+
 void CCode::EncodeBlock(std::uint8_t* block) {
-  SwapNibbles(block);
-  XorKey(block);
-  RotateWords(block, true);
+  for (int k = 0; k < 4; ++k) {
+    std::uint32_t v = SwapMasked(Load(block + 4 * k), kWordKeys.swapMask[k]) ^ kWordKeys.xorKey[k];
+    Store(block + 4 * k, RotateLeft(v, LeftCount(kRotation[k])));
+  }
 }
 
 void CCode::DecodeBlock(std::uint8_t* block) {
-  RotateWords(block, false);
-  XorKey(block);
-  SwapNibbles(block);
+  for (int k = 0; k < 4; ++k) {
+    const std::uint32_t v = RotateLeft(Load(block + 4 * k), LeftCount(-kRotation[k])) ^ kWordKeys.xorKey[k];
+    Store(block + 4 * k, SwapMasked(v, kWordKeys.swapMask[k]));
+  }
 }
 
 bool CCode::EncodeWrite(std::FILE* file, const char* text, int length) {

@@ -69,6 +69,29 @@ TEST_F(CCodeTest, StepsUndoThemselves) {
   EXPECT_EQ(0, std::memcmp(block, copy, 16));
 }
 
+TEST_F(CCodeTest, BlockTransformIsItsSteps) {
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 200; ++n) {
+    std::uint8_t block[16];
+    for (auto& b : block) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    std::uint8_t steps[16];
+    std::memcpy(steps, block, 16);
+    CCode::SwapNibbles(steps);
+    CCode::XorKey(steps);
+    CCode::RotateWords(steps, true);
+    std::uint8_t encoded[16];
+    std::memcpy(encoded, block, 16);
+    CCode::EncodeBlock(encoded);
+    EXPECT_EQ(0, std::memcmp(steps, encoded, 16));
+    CCode::RotateWords(steps, false);
+    CCode::XorKey(steps);
+    CCode::SwapNibbles(steps);
+    CCode::DecodeBlock(encoded);
+    EXPECT_EQ(0, std::memcmp(block, steps, 16));
+    EXPECT_EQ(0, std::memcmp(block, encoded, 16));
+  }
+}
+
 TEST_F(CCodeTest, FileSizeIsWholeBlocks) {
   const struct { int length; std::uintmax_t size; } cases[] = {{0, 0}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}};
   for (const auto& c : cases) {
