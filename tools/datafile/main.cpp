@@ -4,9 +4,6 @@
 
 #include "tools/datafile/Commands.h"
 
-// Stands in until the backup commands are built in; their file replaces it.
-[[gnu::weak]] std::span<const DataFileCommand> BackupCommands() { return {}; }
-
 namespace {
 
 using CommandGroup = std::span<const DataFileCommand> (*)();
