@@ -81,6 +81,7 @@ TEST_F(CommCheckTest, EncoderClearOptionIsWrittenOnlyWhenMissing) {
     Click(dialog, C::kIdCheck);
     ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
     EXPECT_EQ(CIniRw::GetEncClr(), c.expected) << c.line;
+    ASSERT_TRUE(ReleasePort(5000));
   }
 }
 
@@ -171,6 +172,7 @@ TEST_F(CommCheckTest, PortHeldByAnotherProgramShowsThePortOpenError) {
   ASSERT_TRUE(WaitForCheckEnd(dialog, 5000));
   EXPECT_EQ(sim_->Received().size(), 0u);
   ::close(other);
+  ASSERT_TRUE(ReleasePort(5000));
 
   // Once the other program lets go, a new check opens the port.
   prompt_.ExpectMessage(1104);

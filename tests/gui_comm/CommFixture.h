@@ -1,5 +1,9 @@
 #pragma once
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -95,6 +99,23 @@ class CommFixture : public ::testing::Test {
   static bool WaitForCheckEnd(CDialogCnfComm& dialog, int timeoutMs) {
     return QTest::qWaitFor(
         [&] { return !dialog.GetModbus() && !dialog.GetProgress() && dialog.IsItemEnabled(CDialogCnfComm::kIdNext); },
+        timeoutMs);
+  }
+
+  // Closes the port and waits until nothing holds it any more: the receive
+  // thread of an exchange that ended inside one of its own messages lets go
+  // of the port a moment after that message returns.
+  bool ReleasePort(int timeoutMs) {
+    port_.Close();
+    handle_ = PortHandle{};
+    return QTest::qWaitFor(
+        [&] {
+          const int fd = ::open(sim_->Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+          if (fd < 0) return false;
+          const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+          ::close(fd);
+          return free;
+        },
         timeoutMs);
   }
 
