@@ -163,4 +163,30 @@ TEST_F(MainWindowTest, SwitchingTabsRefreshesButtonsAndPasswordItemExists) {
   EXPECT_EQ(main.actions()[0]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
 }
 
+TEST_F(MainWindowTest, ClosingEndsARunningExchangeBeforeThePortCloses) {
+  SimConfig config;
+  config.faults = {SimFault{SimFaultKind::NoReply, {}}};
+  LinkSimulator(config);
+  CDlgMain main;
+  main.Port().SetProgramFolder(folder_.Path());
+  PortSettings settings{3, 38400, 1};
+  main.OnOpenPort(reinterpret_cast<WParam>(&settings), 0);
+  ASSERT_NE(main.GetPortHandle(), nullptr);
+  CDialogCom::SetConnection(&main.Port(), main.GetPortHandle(), settings);
+
+  struct Exchanging : CDialogCom {
+    Exchanging() : CDialogCom(134, nullptr) {}
+  } dialog;
+  dialog.BeginComm(1, 1, "x");
+  ASSERT_EQ(CDialogCom::GetExchangeOwner(), &dialog);
+  main.PostClose();
+  ASSERT_TRUE(WaitUntil([&] { return main.GetPortHandle() == nullptr; }));
+  EXPECT_EQ(dialog.GetModbus(), nullptr);
+  EXPECT_EQ(dialog.GetProgress(), nullptr);
+  EXPECT_EQ(CDialogCom::GetExchangeOwner(), nullptr);
+  const int requests = sim_->RequestCount();
+  Pump(300);
+  EXPECT_EQ(sim_->RequestCount(), requests);
+}
+
 }  // namespace
