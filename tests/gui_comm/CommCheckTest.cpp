@@ -142,6 +142,46 @@ TEST_F(CommCheckTest, ManualCheckWithoutAnswerShowsTheNoCommunicationMessageAndS
   EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);  // nothing written
 }
 
+TEST_F(CommCheckTest, ControllerThatAnswersOnlyTheEchoTestCountsAsNoAnswer) {
+  StartController(1, 38400, 300, 20099, {*SimFault::Parse("none:2-4")});  // the SV read goes unanswered
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  prompt_.ExpectMessage(1109);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  const auto frames = sim_->Received();
+  ASSERT_EQ(frames.size(), 4u);
+  for (size_t k = 1; k < 4; ++k) EXPECT_EQ(Request(frames[k]), std::make_pair(0x03, 0x900C)) << k;
+  EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);
+}
+
+TEST_F(CommCheckTest, LineLostDuringAScanShowsThePortOpenErrorAndStopsTheScan) {
+  StartController(1, 38400, 300, 20099, {*SimFault::Parse("cut:1")});
+  WriteSettings({"COM_PORT=3", "COM_SELECT=1", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  prompt_.ExpectMessage(1101);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  EXPECT_EQ(tried_.size(), 3u);  // 9600 and 19200 unanswered, then the line is cut at 38400
+  EXPECT_TRUE(CDialogCom::GetPortError());
+}
+
+TEST_F(CommCheckTest, PortThatCannotTakeTheNextRateEndsTheScanWithThePortOpenError) {
+  StartController(2, 9600);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=1", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  failRetune_ = true;
+  prompt_.ExpectMessage(1101);
+  CDlgComm dialog(0, nullptr);
+  dialog.CreatePopup(nullptr);
+  Click(dialog, C::kIdCheck);
+  // The check has ended, so the start-up dialog lets the operator go on.
+  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  EXPECT_EQ(tried_.size(), 2u);
+  EXPECT_EQ(sim_->Received().size(), 3u);
+}
+
 TEST_F(CommCheckTest, NotAvailableShowsThePortOpenErrorAndEnablesNext) {
   WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
   prompt_.ExpectMessage(1101);

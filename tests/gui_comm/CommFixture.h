@@ -66,8 +66,9 @@ class CommFixture : public ::testing::Test {
   }
 
   // The controller at `id` and `baud` (any ID outside 1 to 32 never answers a scan).
-  void StartController(int id, int baud, int sv = 300, int apl = 20099) {
+  void StartController(int id, int baud, int sv = 300, int apl = 20099, std::vector<SimFault> faults = {}) {
     SimConfig config;
+    config.faults = std::move(faults);
     config.id = id;
     config.baud = baud;
     config.sv = sv;
@@ -133,7 +134,7 @@ class CommFixture : public ::testing::Test {
         handle_ = port_.Open(settings->port, settings->baudRate);
         check->OnPortOpened(&port_, handle_);
       } else {
-        handle_ = port_.SetBaud(settings->baudRate, handle_);
+        handle_ = failRetune_ ? PortHandle{} : port_.SetBaud(settings->baudRate, handle_);
         check->OnPortReopened(&port_, handle_);
       }
     } else if (message == WM_RECV_DATA) {
@@ -169,6 +170,7 @@ class CommFixture : public ::testing::Test {
   std::unique_ptr<SimServer> sim_;
   std::vector<PortSettings> tried_;  // WM_OPENPORT and WM_REOPENPORT settings, in order
   int opens_ = 0;
+  bool failRetune_ = false;  // the port cannot take the next candidate's rate
   std::vector<int> svNumbers_;
   std::vector<WParam> returnsToTop_;
 };
