@@ -20,7 +20,7 @@ constexpr int kMsgIncompatible = 1712;
 constexpr int kMsgCannotWrite = 1790;
 constexpr int kMsgCannotRead = 1791;
 constexpr char kStepDataMark[] = "StepData";
-constexpr char kFilter[] = "Backup File (*.bkp)";
+constexpr char kFilter[] = "Backup File(*.bkp)";
 constexpr char kExtension[] = "bkp";
 constexpr char kDefaultOpenName[] = "BackupFile.bkp";
 

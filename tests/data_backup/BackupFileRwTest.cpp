@@ -227,6 +227,7 @@ TEST_F(BackupFileRwTest, OpenFileChoice) {
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].file.fileName, "BackupFile.bkp");
   EXPECT_EQ(shown[0].file.defaultExtension, "bkp");
+  EXPECT_EQ(shown[0].file.filter, "Backup File(*.bkp)");
 }
 
 TEST_F(BackupFileRwTest, SaveFileChoice) {
@@ -249,6 +250,7 @@ TEST_F(BackupFileRwTest, SaveFileChoice) {
   ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(shown[0].file.fileName, "BackupFile.bkp");
   EXPECT_EQ(shown[2].file.fileName, "XYZ-100.bkp");
+  EXPECT_EQ(shown[2].file.filter, "Backup File(*.bkp)");
   const MessageBoxSpec& question = shown[3].message;
   EXPECT_EQ(question.text, "\"old.bkp\" already exists.\nDo you want to replace it?");
   EXPECT_EQ(question.icon, MbIcon::Warning);
