@@ -1,5 +1,5 @@
-# vmq_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
-# One GoogleTest program; every test in it becomes a CTest test with the labels.
+# vmq_add_gtest(<name> SOURCES ... LIBS ... LABELS <label> [TIMEOUT s])
+# One GoogleTest program; every test in it becomes a CTest test with the label.
 function(vmq_add_gtest name)
   if(NOT VMQ_TESTS)
     return()
@@ -13,10 +13,12 @@ function(vmq_add_gtest name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
+  # The discovery script cannot carry list-valued properties: a program gets its
+  # first label only (ctest -L matches labels as regular expressions).
+  list(GET A_LABELS 0 label)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VMQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 # vmq_add_fuzzer(<name> SOURCES ... LIBS ... CORPUS <dir>)
