@@ -1,5 +1,5 @@
-# vmq-datafile: scrambles, unscrambles and inspects the data files. Every
-# command group's source in tools/datafile/ is built in.
+# vmq-datafile: scrambles, unscrambles and inspects the referred data files and
+# the backup files. Every command group's source in tools/datafile/ is built in.
 file(GLOB _vmq_datafile_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/datafile/*.cpp)
 add_executable(vmq-datafile ${_vmq_datafile_sources})
-target_link_libraries(vmq-datafile PRIVATE vmq_data_reader)
+target_link_libraries(vmq-datafile PRIVATE vmq_data_reader vmq_data_backup vmq_platform_codec)
