@@ -139,6 +139,22 @@ void DialogBase::PostClose() {
       this, [self] { if (self) self->OnClose(); }, Qt::QueuedConnection);
 }
 
+void DialogBase::HideWindow() {
+  keepRunWhenHidden_ = true;
+  hide();
+  keepRunWhenHidden_ = false;
+}
+
+void DialogBase::setVisible(bool visible) {
+  // QDialog ends a running modal loop when it is hidden; a hidden main
+  // window must keep its loop.
+  if (!visible && keepRunWhenHidden_) {
+    QWidget::setVisible(false);
+    return;
+  }
+  QDialog::setVisible(visible);
+}
+
 void DialogBase::closeEvent(QCloseEvent* event) {
   event->ignore();
   OnClose();

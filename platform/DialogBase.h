@@ -51,6 +51,9 @@ class DialogBase : public QDialog {
   void DestroyWindow();
   // Queues the close request (the close box's path) to this dialog.
   void PostClose();
+  // Hides the window without ending its modal run (show() brings it back).
+  void HideWindow();
+  void setVisible(bool visible) override;
 
   // ---- controls by id ----
   QWidget* Item(int id) const;
@@ -115,4 +118,5 @@ class DialogBase : public QDialog {
   bool endedInInit_ = false;
   int endCode_ = kIdCancel;
   bool destroyed_ = false;
+  bool keepRunWhenHidden_ = false;
 };

@@ -182,7 +182,7 @@ LResult CDlgMain::OnSaveSvno(WParam, LParam lParam) {
 }
 
 LResult CDlgMain::OnRtnTop(WParam, LParam) {
-  hide();
+  HideWindow();
   RunCommSettings(1);
   return 0;
 }

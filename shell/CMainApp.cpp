@@ -15,6 +15,7 @@ CMainApp::~CMainApp() = default;
 int CMainApp::Run(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(ProgramName()));
+  QApplication::setQuitOnLastWindowClosed(false);  // the main dialog's end ends the program
   QtPrompt prompt;
   QtMessageDispatcher dispatcher;
   SetPrompt(&prompt);

@@ -5,8 +5,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "operations/CDialogCnfComm.h"
+#include "operations/RegisteredMessages.h"
 #include "shell/CDlgAgree.h"
 #include "shell/CDlgMain.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -134,6 +136,42 @@ TEST_F(MainWindowTest, EscapeEndsTheProgramAndEnterDoesNothing) {
   });
   EXPECT_EQ(result, 2);
   EXPECT_EQ(main.GetPortHandle(), nullptr);
+}
+
+TEST_F(MainWindowTest, BackToTheTopRerunsTheCommunicationDialogAndTheMainWindowRunsOn) {
+  LinkSimulator(SimConfig{});
+  ScriptedPrompt prompt;
+  prompt.ExpectMessage(1104);
+  CDlgMain main;
+  bool rerun = false;
+  bool hiddenMeanwhile = false;
+  bool nextAtOnce = false;
+  const int result = RunStartUp(main, [&] {
+    main.Tab().SelectTab(2);
+    OnNextModal(
+        [&](QWidget* comm) {
+          auto* dialog = qobject_cast<DialogBase*>(comm);
+          hiddenMeanwhile = !main.isVisible();
+          nextAtOnce = dialog->IsItemEnabled(CDialogCnfComm::kIdNext);
+          rerun = true;
+          QTest::mouseClick(dialog->ItemAs<QPushButton>(CDialogCnfComm::kIdNext), Qt::LeftButton);
+        },
+        &main);
+    GetMessageDispatcher()->Post(WM_RTN_TOP, 0, 0);
+    // Closed later from the main window's own loop, which must still run.
+    auto* poll = new QTimer(&main);
+    QObject::connect(poll, &QTimer::timeout, [&, poll] {
+      if (!rerun || !main.isVisible()) return;
+      poll->stop();
+      EXPECT_EQ(main.Tab().GetCurSel(), 0);
+      main.close();
+    });
+    poll->start(5);
+  });
+  EXPECT_TRUE(rerun);
+  EXPECT_TRUE(hiddenMeanwhile);
+  EXPECT_TRUE(nextAtOnce);
+  EXPECT_EQ(result, 2);  // the main window's own end, not the hiding
 }
 
 TEST_F(MainWindowTest, SwitchingTabsRefreshesButtonsAndPasswordItemExists) {
