@@ -4,11 +4,13 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <fstream>
 
 #include "platform/ProgramName.h"
 #include "platform/QtComboList.h"
@@ -62,6 +64,36 @@ TEST(AppTest, MessageBoxesCarryTheProgramNameAsTitle) {
   EXPECT_EQ(text, "Can not use by this controller.");
   EXPECT_TRUE(cancelIsDefault);
   SetPrompt(nullptr);
+}
+
+TEST(AppTest, SaveDialogReplacesWithoutAskingAndAddsTheExtension) {
+  TempProgramFolder folder;
+  const std::string existing = (folder.Path() / "BackupFile.bkp").string();
+  { std::ofstream(existing) << "old"; }
+  QtPrompt prompt;
+  struct Case {
+    const char* typed;
+    std::string expected;
+  };
+  const Case cases[] = {{"BackupFile.bkp", existing}, {"Other", (folder.Path() / "Other.bkp").string()}};
+  for (const Case& c : cases) {
+    int modals = 0;
+    OnNextModal([&](QWidget* w) {
+      ++modals;
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectFile(QString::fromUtf8(c.typed));
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    std::string path;
+    FileDialogSpec spec;
+    spec.folder = folder.Path().string();
+    spec.defaultExtension = "bkp";
+    spec.filter = "Backup file (*.bkp)";
+    EXPECT_TRUE(prompt.FileSave(spec, &path));
+    EXPECT_EQ(path, c.expected);
+    EXPECT_EQ(modals, 1);  // no question of its own before replacing
+  }
 }
 
 TEST(AppTest, ComboListOperations) {
