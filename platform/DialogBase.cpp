@@ -14,6 +14,7 @@
 #include "platform/DialogTemplates.h"
 #include "platform/KeyRouter.h"
 #include "platform/QtResources.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -181,6 +182,10 @@ std::string DialogBase::GetItemText(int id) const {
   const QWidget* w = Item(id);
   return w ? TextOf(w).toStdString() : std::string();
 }
+
+void DialogBase::SetItemTextMb(int id, std::string_view cp932) { SetItemText(id, Cp932ToUtf8(cp932)); }
+
+std::string DialogBase::GetItemTextMb(int id) const { return Utf8ToCp932(GetItemText(id)); }
 
 void DialogBase::EnableItem(int id, bool enable) {
   if (QWidget* w = Item(id)) w->setEnabled(enable);

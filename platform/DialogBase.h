@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class QAbstractButton;
 class QComboBox;
@@ -63,6 +65,9 @@ class DialogBase : public QDialog {
   }
   void SetItemText(int id, const std::string& utf8);
   std::string GetItemText(int id) const;
+  // The same for texts in the data files' Japanese code page (CP932).
+  void SetItemTextMb(int id, std::string_view cp932);
+  std::string GetItemTextMb(int id) const;
   void EnableItem(int id, bool enable);
   bool IsItemEnabled(int id) const;
   // Shows or hides a control; the state holds even while the window is hidden.

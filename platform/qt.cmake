@@ -13,6 +13,6 @@ if(VMQ_WITH_GUI)
       ${CMAKE_CURRENT_LIST_DIR}/QtPrompt.cpp
       ${CMAKE_CURRENT_LIST_DIR}/QtResources.cpp
       ${CMAKE_CURRENT_LIST_DIR}/SingleInstanceLock.cpp
-    PUBLIC_LIBS vmq_platform_base vmq_platform_core vmq_gui_resources Qt6::Widgets)
+    PUBLIC_LIBS vmq_platform_base vmq_platform_core vmq_platform_codec vmq_gui_resources Qt6::Widgets)
   vmq_qt_target(vmq_platform_qt)
 endif()

@@ -60,4 +60,12 @@ TEST(TermsTest, TextsInBothLanguages) {
   StringTable::SetLanguage(Language::English);
 }
 
+TEST(TermsTest, ControlsShowTextsOfTheDataFilesCodePage) {
+  CDlgAgree dialog(nullptr);
+  const std::string cp932 = "\x83\x65\x83\x58\x83\x67";  // "テスト" in Shift-JIS
+  dialog.SetItemTextMb(CDlgAgree::kIdAgree, cp932);
+  EXPECT_EQ(dialog.GetItemText(CDlgAgree::kIdAgree), "テスト");
+  EXPECT_EQ(dialog.GetItemTextMb(CDlgAgree::kIdAgree), cp932);
+}
+
 }  // namespace
