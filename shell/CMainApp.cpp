@@ -1,10 +1,12 @@
 #include "shell/CMainApp.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include "platform/ProgramName.h"
 #include "platform/QtMessageDispatcher.h"
 #include "platform/QtPrompt.h"
+#include "platform/QtResources.h"
 #include "platform/SingleInstanceLock.h"
 #include "shell/CDlgMain.h"
 
@@ -16,6 +18,8 @@ int CMainApp::Run(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromStdString(ProgramName()));
   QApplication::setQuitOnLastWindowClosed(false);  // the main dialog's end ends the program
+  InitQtResources();
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
   QtPrompt prompt;
   QtMessageDispatcher dispatcher;
   SetPrompt(&prompt);
