@@ -1,6 +1,7 @@
 #include "link/CModbus.h"
 
 #include <mutex>
+#include <optional>
 
 #include "link/CCommand.h"
 #include "link/CEepromMap.h"
@@ -65,6 +66,7 @@ void CModbus::Stop() {
     std::lock_guard<std::mutex> lock(g_gate);
     awaitingReply_.store(false);
     timer_.Stop();
+    settling_.reset();
     stopped_ = true;
     if (g_liveSerial == serial_) g_liveSerial = 0;
   }
@@ -149,6 +151,7 @@ bool CModbus::WriteRequest(const ModbusFrame& frame) {
 }
 
 CModbus::Notice CModbus::TransmitLocked() {
+  settling_.reset();  // a new transmission supersedes a reply not yet reported
   if (attempts_ < kMaxTransmissions) {
     ModbusFrame frame;
     const bool built = BuildRequest(frame);
@@ -185,18 +188,18 @@ void CModbus::Deliver(const Notice& notice) {
 }
 
 void CModbus::RxByteThunk(std::uint8_t byte) {
-  Notice notice;
+  std::optional<Notice> notice;
   {
     std::lock_guard<std::mutex> lock(g_gate);
     CModbus* active = g_active.load();
     if (!active || active->stopped_ || CRxdThread::IsDeliveringStale()) return;
     if (!active->OnRxByteLocked(byte, notice)) return;
   }
-  Deliver(notice);
+  Deliver(*notice);
 }
 
 // Reply assembly, one byte at a time. True when a notice is to be delivered.
-bool CModbus::OnRxByteLocked(std::uint8_t byte, Notice& notice) {
+bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
   ModbusFrame& r = reply_;
   if (r.expectedLength != 0 && replyIndex_ >= r.expectedLength) return false;  // after a complete frame
   if (r.slave == 0) {
@@ -228,19 +231,13 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, Notice& notice) {
   if (replyIndex_ < r.expectedLength || r.expectedLength == 0) return false;
   r.length = replyIndex_;
   r.bytes[replyIndex_] = 0;
-  if (skipReplies_ > 0) {  // a late answer to a transmission of the previous request
-    --skipReplies_;
-    ClearAssembly();
-    return false;
-  }
   if (!awaitingReply_.exchange(false)) return false;  // the time-out has taken the request
-  timer_.Stop();
   const ModbusFrame frame = r;
   return OnFrameLocked(frame, notice);
 }
 
 // Reply check: a bad reply is answered by an immediate new transmission.
-bool CModbus::OnFrameLocked(const ModbusFrame& frame, Notice& notice) {
+bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
   const std::uint32_t n = frame.length;
   const std::uint16_t crc = Crc16(frame.bytes, n - 2);
   bool good = (frame.bytes[n - 2] | (frame.bytes[n - 1] << 8)) == crc;
@@ -255,12 +252,20 @@ bool CModbus::OnFrameLocked(const ModbusFrame& frame, Notice& notice) {
   if (IsWriteGroup(group_) && writeData_) writeData_ += expectedBytes_;
   ++requestIndex_;
   attempts_ = 0;
-  // Each timed-out transmission of this request may still be answered; those
-  // answers must not pass for replies to the next request.
-  skipReplies_ = timeouts_;
-  timeouts_ = 0;
   notice = MakeNotice(RecvDataMessage());
-  return true;
+  if (timeouts_ == 0) {
+    timer_.Stop();
+    return true;
+  }
+  // The request went out more than once: an earlier transmission may still be
+  // answered, and that answer must not pass for the reply to the next request.
+  // The reply is reported when the last transmission's time-out ends; an answer
+  // arriving until then lands behind a complete frame and is ignored, and the
+  // next request's transmission first discards what came before it.
+  timeouts_ = 0;
+  settling_ = std::make_unique<Notice>(*notice);
+  notice.reset();
+  return false;
 }
 
 void CModbus::OnTimeoutThunk(std::uint64_t transmission) {
@@ -269,10 +274,15 @@ void CModbus::OnTimeoutThunk(std::uint64_t transmission) {
     std::lock_guard<std::mutex> lock(g_gate);
     CModbus* active = g_active.load();
     if (!active || active->stopped_ || active->transmission_ != transmission) return;
-    if (!active->awaitingReply_.exchange(false)) return;  // the reply has taken the request
-    ++active->timeouts_;
-    active->skipReplies_ = 0;  // the previous request's answers did not come
-    notice = active->TransmitLocked();
+    if (active->settling_) {
+      notice = *active->settling_;
+      active->settling_.reset();
+    } else if (active->awaitingReply_.exchange(false)) {
+      ++active->timeouts_;
+      notice = active->TransmitLocked();
+    } else {
+      return;  // the reply has taken the request
+    }
   }
   Deliver(notice);
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "link/CComport.h"
 #include "link/CTimer.h"
@@ -65,8 +67,8 @@ class CModbus {
   Notice TransmitLocked();
   bool BuildRequest(ModbusFrame& frame);
   bool WriteRequest(const ModbusFrame& frame);
-  bool OnRxByteLocked(std::uint8_t byte, Notice& notice);
-  bool OnFrameLocked(const ModbusFrame& frame, Notice& notice);
+  bool OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice);
+  bool OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
   Notice MakeNotice(MessageId message) const;
   void ClearAssembly();
   static void OnTimeoutThunk(std::uint64_t transmission);
@@ -92,6 +94,8 @@ class CModbus {
   std::uint64_t serial_ = 0;        // this exchange's number in the process
   std::uint64_t transmission_ = 0;  // number of the last transmission, for its time-out
   std::uint32_t timeouts_ = 0;      // transmissions of the current request that timed out
-  std::uint32_t skipReplies_ = 0;   // late answers to the previous request still owed
+  // A good reply after a time-out waits for the end of the last transmission's
+  // time-out before it is reported (see OnFrameLocked).
+  std::unique_ptr<Notice> settling_;
   bool stopped_ = false;
 };

@@ -27,7 +27,8 @@ class TimerService {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::uint64_t id = ++lastId_;
     armed_.emplace(id, Entry{due, std::move(callback)});
-    changed_.notify_all();
+    // A thread that sleeps until an earlier time re-reads the list then anyway.
+    if (due < wakeAt_) changed_.notify_all();
     return id;
   }
 
@@ -55,10 +56,13 @@ class TimerService {
         if (next == armed_.end() || it->second.due < next->second.due) next = it;
       }
       if (next == armed_.end()) {
+        wakeAt_ = Clock::time_point::max();
         changed_.wait(lock);
       } else if (Clock::now() < next->second.due) {
+        wakeAt_ = next->second.due;
         changed_.wait_until(lock, next->second.due);
       } else {
+        wakeAt_ = Clock::time_point::min();  // busy: it looks again before it sleeps
         OneShotTimer::Callback callback = std::move(next->second.callback);
         armed_.erase(next);
         lock.unlock();
@@ -72,6 +76,7 @@ class TimerService {
   std::condition_variable changed_;
   std::map<std::uint64_t, Entry> armed_;
   std::uint64_t lastId_ = 0;
+  Clock::time_point wakeAt_ = Clock::time_point::min();  // when the thread looks at the list next
   bool quit_ = false;
   std::thread thread_;  // last: starts after the rest is built
 };

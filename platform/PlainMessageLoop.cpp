@@ -14,7 +14,7 @@ PlainMessageLoop::~PlainMessageLoop() {
     if (work.done) *work.done = true;
   }
   state_->queue.clear();
-  state_->changed.notify_all();
+  state_->workDone.notify_all();
 }
 
 bool PlainMessageLoop::IsUiThread() const { return std::this_thread::get_id() == uiThread_; }
@@ -29,15 +29,15 @@ void PlainMessageLoop::InvokeOnUiThread(const std::function<void()>& fn) {
   std::unique_lock<std::mutex> lock(state->mutex);
   if (state->closed) return;
   state->queue.push_back({fn, &done});
-  state->changed.notify_all();
-  state->changed.wait(lock, [&] { return done; });
+  state->workReady.notify_one();
+  state->workDone.wait(lock, [&] { return done; });
 }
 
 void PlainMessageLoop::PostToUiThread(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   if (state_->closed) return;
   state_->queue.push_back({std::move(fn), nullptr});
-  state_->changed.notify_all();
+  state_->workReady.notify_one();
 }
 
 bool PlainMessageLoop::ServeOne(std::unique_lock<std::mutex>& lock) {
@@ -49,7 +49,7 @@ bool PlainMessageLoop::ServeOne(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   if (work.done) {
     *work.done = true;
-    state_->changed.notify_all();
+    state_->workDone.notify_all();
   }
   return true;
 }
@@ -69,7 +69,7 @@ bool PlainMessageLoop::RunUntil(const std::function<bool()>& done, std::chrono::
     lock.lock();
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    state_->changed.wait_until(lock, std::min(deadline, now + kCheckInterval));
+    state_->workReady.wait_until(lock, std::min(deadline, now + kCheckInterval));
   }
 }
 
@@ -80,12 +80,12 @@ void PlainMessageLoop::RunFor(std::chrono::milliseconds time) {
 void PlainMessageLoop::Run() {
   std::unique_lock<std::mutex> lock(state_->mutex);
   while (!state_->quit) {
-    if (!ServeOne(lock)) state_->changed.wait(lock);
+    if (!ServeOne(lock)) state_->workReady.wait(lock);
   }
 }
 
 void PlainMessageLoop::Quit() {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->quit = true;
-  state_->changed.notify_all();
+  state_->workReady.notify_all();
 }

@@ -41,7 +41,8 @@ class PlainMessageLoop final : public IMessageDispatcher {
   // touches a destroyed loop.
   struct State {
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable workReady;  // the UI thread waits here
+    std::condition_variable workDone;   // waiting callers wait here
     std::deque<Work> queue;
     bool quit = false;
     bool closed = false;
