@@ -1,5 +1,6 @@
 #include "link/CComport.h"
 
+#include "link/CModbus.h"
 #include "platform/PortMap.h"
 
 CComport::CComport() : programFolder_(PortMap::ProgramFolder()) {}
@@ -30,6 +31,7 @@ PortHandle CComport::SetBaud(int baudRate, PortHandle handle) {
 
 void CComport::Close() {
   if (!port_) return;
+  CModbus::PortClosing(port_.get());
   StopReceive();
   port_.reset();
 }

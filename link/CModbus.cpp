@@ -61,17 +61,27 @@ CModbus::~CModbus() {
   g_active.compare_exchange_strong(self, nullptr);
 }
 
+void CModbus::StopLocked() {
+  awaitingReply_.store(false);
+  timer_.Stop();
+  settling_.reset();
+  stopped_ = true;
+  if (g_liveSerial == serial_) g_liveSerial = 0;
+}
+
 void CModbus::Stop() {
   {
     std::lock_guard<std::mutex> lock(g_gate);
-    awaitingReply_.store(false);
-    timer_.Stop();
-    settling_.reset();
-    stopped_ = true;
-    if (g_liveSerial == serial_) g_liveSerial = 0;
+    StopLocked();
   }
   // Outside the lock: the receive thread may be waiting for it.
   if (port_) port_->StopReceive();
+}
+
+void CModbus::PortClosing(PortHandle handle) {
+  std::lock_guard<std::mutex> lock(g_gate);
+  CModbus* active = g_active.load();
+  if (active && active->handle_ == handle) active->StopLocked();
 }
 
 void CModbus::ClearAssembly() {

@@ -49,6 +49,9 @@ class CModbus {
 
   // The receive thread's byte callback: to the active exchange, else dropped.
   static void RxByteThunk(std::uint8_t byte);
+  // The port is about to close: an exchange still running on it ends as if
+  // stopped, so that no thread writes to a closed port.
+  static void PortClosing(PortHandle handle);
 
   // Standard Modbus CRC-16 (0xFFFF, reflected 0xA001), computed bit by bit.
   static std::uint16_t Crc16(const std::uint8_t* data, std::size_t length);
@@ -65,6 +68,7 @@ class CModbus {
   struct Notice;
 
   Notice TransmitLocked();
+  void StopLocked();
   bool BuildRequest(ModbusFrame& frame);
   bool WriteRequest(const ModbusFrame& frame);
   bool OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice);

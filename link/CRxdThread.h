@@ -21,7 +21,7 @@ class CRxdThread {
   using ByteCallback = std::function<void(std::uint8_t)>;
 
   CRxdThread() = default;
-  virtual ~CRxdThread() = default;  // the worker stops itself
+  virtual ~CRxdThread() { Stop(); }
 
   void Start(ByteCallback callback, SerialPort* handle);
   void Stop();

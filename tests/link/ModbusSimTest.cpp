@@ -273,4 +273,18 @@ TEST_F(ModbusSim, NothingReportedAfterStop) {
   EXPECT_EQ(harness.notices.back().status.requestIndex, 3u);  // the send of request 3
 }
 
+// The port closes under a running exchange: the exchange ends, and neither
+// the time-out nor a reply touches the closed port.
+TEST_F(ModbusSim, PortClosedUnderARunningExchange) {
+  Fault("none");
+  CTimer::SetDelay(std::chrono::milliseconds(20));  // no reply is awaited here
+  harness.Begin(&port, handle, kId, 4);
+  harness.modbus->SendCurrent();
+  port.Close();
+  harness.Loop().RunFor(std::chrono::milliseconds(200));  // well past the time-out
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0}));
+  harness.modbus->SendCurrent();  // refused: the exchange has ended
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0}));
+}
+
 }  // namespace
