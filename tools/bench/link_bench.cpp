@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -247,36 +248,53 @@ void ReportCpu(const char* who, const RunResult& run, int delayMs) {
               run.requests ? run.cpuSeconds * 1e6 / static_cast<double>(run.requests) : 0.0);
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
+  constexpr int kBlocks = 5;  // ours and libmodbus alternate, so that both see the same machine
   constexpr int kSlowDelayMs = 20;
   constexpr int kSlowRounds = 2;
   // Every slave is forked before the first thread starts.
-  Slave oursFast = ForkSlave(0);
-  Slave theirsFast = ForkSlave(0);
+  std::vector<Slave> fast;
+  for (int i = 0; i < 2 * kBlocks; ++i) fast.push_back(ForkSlave(0));
   Slave oursSlow = ForkSlave(kSlowDelayMs);
   Slave theirsSlow = ForkSlave(kSlowDelayMs);
-  if (oursFast.pid < 0 || theirsFast.pid < 0 || oursSlow.pid < 0 || theirsSlow.pid < 0) {
+  for (const Slave& slave : fast) {
+    if (slave.pid < 0) oursSlow.pid = -1;
+  }
+  if (oursSlow.pid < 0 || theirsSlow.pid < 0) {
     std::fprintf(stderr, "vmq-bench-link: cannot start the simulated slaves\n");
     return 1;
   }
 
   std::printf("Master turnaround: the slave's reply end to the next request's first byte\n");
-  std::printf("(%d rounds of the %u reads of group %u at %d bit/s on a pseudo-terminal)\n", rounds,
-              CCommand().GetRequestCount(kGroup), kGroup, kBaud);
-  const RunResult ours = RunOurs(oursFast.path, rounds);
-  const SlaveStats oursGaps = Finish(oursFast);
-  const RunResult theirs = RunLibmodbus(theirsFast.path, rounds);
-  const SlaveStats theirsGaps = Finish(theirsFast);
-  Report("vmq link", ours, oursGaps);
-  Report("libmodbus", theirs, theirsGaps);
-  if (theirsGaps.medianUs > 0) {
-    std::printf("  ratio ours/libmodbus: median %.2f, mean %.2f\n", oursGaps.medianUs / theirsGaps.medianUs,
-                oursGaps.meanUs / theirsGaps.meanUs);
+  std::printf("(%d blocks each of %d rounds of the %u reads of group %u, %d bit/s, pseudo-terminal)\n", kBlocks,
+              rounds, CCommand().GetRequestCount(kGroup), kGroup, kBaud);
+  bool ok = true;
+  std::vector<double> oursMedians;
+  std::vector<double> theirsMedians;
+  for (int b = 0; b < kBlocks; ++b) {
+    const RunResult ours = RunOurs(fast[2 * b].path, rounds);
+    const SlaveStats oursGaps = Finish(fast[2 * b]);
+    const RunResult theirs = RunLibmodbus(fast[2 * b + 1].path, rounds);
+    const SlaveStats theirsGaps = Finish(fast[2 * b + 1]);
+    Report("vmq link", ours, oursGaps);
+    Report("libmodbus", theirs, theirsGaps);
+    ok = ok && ours.ok && theirs.ok;
+    oursMedians.push_back(oursGaps.medianUs);
+    theirsMedians.push_back(theirsGaps.medianUs);
   }
+  const double oursMedian = Median(oursMedians);
+  const double theirsMedian = Median(theirsMedians);
+  std::printf("  median of the block medians: vmq link %.1f us, libmodbus %.1f us, ratio %.2f\n", oursMedian,
+              theirsMedian, theirsMedian > 0 ? oursMedian / theirsMedian : 0.0);
 
   std::printf("CPU while waiting: every reply %d ms late, %d rounds\n", kSlowDelayMs, kSlowRounds);
   const RunResult oursSlowRun = RunOurs(oursSlow.path, kSlowRounds);
@@ -285,5 +303,5 @@ int main(int argc, char** argv) {
   Finish(theirsSlow);
   ReportCpu("vmq link", oursSlowRun, kSlowDelayMs);
   ReportCpu("libmodbus", theirsSlowRun, kSlowDelayMs);
-  return ours.ok && theirs.ok && oursSlowRun.ok && theirsSlowRun.ok ? 0 : 1;
+  return ok && oursSlowRun.ok && theirsSlowRun.ok ? 0 : 1;
 }
