@@ -9,6 +9,7 @@ vmq_add_gtest(test_link_tables
 vmq_add_gtest(test_link_platform
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/link/PlatformCoreTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link/RxdThreadTest.cpp
   LIBS vmq_link vmq_sim
   LABELS link unit)
 
