@@ -73,7 +73,7 @@ void PortMap::AddMissing(const std::vector<std::string>& devices) {
     if (n == 0) continue;
     used.insert(n);
     const fs::path target = fs::read_symlink(entry.path(), ec);
-    if (!ec) targets.push_back(target);
+    if (!ec) targets.push_back(target.is_relative() ? folder_ / target : target);
   }
   for (const std::string& device : devices) {
     const bool linked = std::any_of(targets.begin(), targets.end(),

@@ -133,6 +133,13 @@ TEST(PortMap, NewDevicesGetTheLowestFreeNumber) {
   map.AddMissing({(devices / "c").string(), (devices / "a").string()});
   EXPECT_EQ(map.List().size(), 3u);
   EXPECT_EQ(map.List()[2].device, (devices / "c").string());
+  // A link the operator made with a relative target counts as well.
+  fs::remove(map.Folder() / "COM4");
+  fs::create_symlink("../../dev/c", map.Folder() / "COM7");
+  map.AddMissing({(devices / "c").string()});
+  const auto renamed = map.List();
+  ASSERT_EQ(renamed.size(), 3u);
+  EXPECT_EQ(renamed[2].name, "COM7");
 }
 
 TEST(PortMap, ListSortsByNumberAndSkipsOtherNames) {
