@@ -15,14 +15,16 @@ thread_local std::uint64_t t_readEpoch = 0;
 
 }  // namespace
 
-// The thread's own copy of the port and its wake-up event; it lives as long
-// as the thread, even when Stop did not wait for it.
+// The thread's wake-up event; it lives as long as the thread, even when Stop
+// did not wait for it. The thread uses the port's own descriptor, not a copy,
+// so that closing the port lets go of the device at once; it reads the port
+// only inside a piece of work, and none is entered once a stop was requested,
+// so a thread that Stop did not wait for never touches the port again.
 struct CRxdThread::Channel {
   int port = -1;
   int wake = -1;
-  Channel(int fd) : port(::dup(fd)), wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  explicit Channel(int fd) : port(fd), wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
   ~Channel() {
-    if (port >= 0) ::close(port);
     if (wake >= 0) ::close(wake);
   }
   void Wake() const {
@@ -53,7 +55,9 @@ void ReceiveLoop(WorkerThread::Control& control, int port, int wake,
     if (!WaitForInput(port, wake, portGone)) return;
     if (portGone) continue;
     const std::uint64_t epoch = g_discardEpoch.load();
+    if (!control.Enter()) return;
     const ssize_t n = ::read(port, buffer, sizeof buffer);
+    control.Leave();
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (n <= 0) {  // EIO/ENXIO after an unplug, or a hang-up: stop polling the port
       portGone = true;

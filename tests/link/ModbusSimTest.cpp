@@ -234,6 +234,39 @@ TEST_F(ModbusSim, EndAndRestartInsideTheHandler) {
   EXPECT_EQ(harness.Values().size(), 12u);  // six replies of two values
 }
 
+// A dialog that ends the exchange inside the reply's handling, then closes
+// the port and opens the same device again, inside the handler or just after
+// it: the device is free the moment the port is closed, although the receive
+// thread that delivered the reply is still on its way out.
+TEST_F(ModbusSim, PortReopensAtOnceAfterEndingInsideTheHandler) {
+  for (const bool insideHandler : {true, false}) {
+    for (int round = 0; round < 20; ++round) {
+      bool ended = false;
+      bool reopened = false;
+      harness.hook = [&](const LinkHarness::Notice& notice) {
+        if (!notice.reply) return false;
+        harness.modbus.reset();
+        ended = true;
+        if (insideHandler) {
+          port.Close();
+          handle = port.OpenDevice(sim->Path(), kBaud);
+          reopened = handle != nullptr;
+        }
+        return true;
+      };
+      harness.Begin(&port, handle, kId, 4);
+      harness.modbus->SendCurrent();
+      ASSERT_TRUE(harness.Loop().RunUntil([&] { return ended; }, std::chrono::seconds(60)));
+      if (!insideHandler) {
+        port.Close();
+        handle = port.OpenDevice(sim->Path(), kBaud);
+        reopened = handle != nullptr;
+      }
+      ASSERT_TRUE(reopened) << (insideHandler ? "inside" : "after") << " the handler, round " << round;
+    }
+  }
+}
+
 // Ending the exchange inside a bad-CRC give-up notice, which the receive
 // thread sends: the receive thread is not waited for.
 TEST_F(ModbusSim, EndInsideGiveUpFromReceiveThread) {
