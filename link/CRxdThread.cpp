@@ -35,13 +35,15 @@ struct CRxdThread::Channel {
 
 namespace {
 
-// Waits for input or the wake-up; false when the thread is to end.
-bool WaitForInput(int port, int wake, bool portGone) {
+// Waits for input or the wake-up; false when the thread is to end. hangUp
+// tells whether the port reported a hang-up or an error.
+bool WaitForInput(int port, int wake, bool portGone, bool& hangUp) {
   pollfd fds[2] = {{wake, POLLIN, 0}, {port, POLLIN, 0}};
   for (;;) {
     const int n = ::poll(fds, portGone ? 1 : 2, -1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || fds[0].revents) return false;
+    hangUp = (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     return true;
   }
 }
@@ -52,17 +54,20 @@ void ReceiveLoop(WorkerThread::Control& control, int port, int wake,
   std::uint8_t buffer[256];
   bool portGone = false;
   while (!control.StopRequested()) {
-    if (!WaitForInput(port, wake, portGone)) return;
+    bool hangUp = false;
+    if (!WaitForInput(port, wake, portGone, hangUp)) return;
     if (portGone) continue;
     const std::uint64_t epoch = g_discardEpoch.load();
     if (!control.Enter()) return;
     const ssize_t n = ::read(port, buffer, sizeof buffer);
+    const int error = errno;
     control.Leave();
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-    if (n <= 0) {  // EIO/ENXIO after an unplug, or a hang-up: stop polling the port
+    if (n < 0 && (error == EAGAIN || error == EINTR)) continue;
+    if (n < 0 || (n == 0 && hangUp)) {  // EIO/ENXIO after an unplug, or a hang-up: stop polling the port
       portGone = true;
       continue;
     }
+    if (n == 0) continue;  // the input was discarded after the wake-up
     t_readEpoch = epoch;
     for (ssize_t i = 0; i < n; ++i) {
       if (!control.Enter()) return;

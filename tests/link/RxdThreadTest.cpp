@@ -1,4 +1,6 @@
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -14,6 +16,23 @@
 #include "link/CRxdThread.h"
 #include "platform/PlainMessageLoop.h"
 #include "platform/SerialPort.h"
+
+// The next poll that finds input on this descriptor discards that input
+// before it returns, as a transmission on the UI thread may do at that moment.
+std::atomic<int> g_discardAfterPoll{-1};
+
+extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
+  using PollFn = int (*)(pollfd*, nfds_t, int);
+  static const PollFn real = reinterpret_cast<PollFn>(::dlsym(RTLD_NEXT, "poll"));
+  const int result = real(fds, count, timeout);
+  const int fd = g_discardAfterPoll.load();
+  for (nfds_t i = 0; fd >= 0 && result > 0 && i < count; ++i) {
+    if (fds[i].fd == fd && (fds[i].revents & POLLIN) && g_discardAfterPoll.exchange(-1) == fd) {
+      ::tcflush(fd, TCIFLUSH);
+    }
+  }
+  return result;
+}
 
 namespace {
 
@@ -75,6 +94,27 @@ TEST(CRxdThread, DeliversEveryByteInOrderAndNoneAfterStop) {
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_EQ(got.size(), 40u);
   for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], i + 1);
+}
+
+// Input that is discarded between the thread's wake-up and its read leaves
+// nothing to read (read gives 0 on a live terminal): the port is still there,
+// and later bytes are still delivered.
+TEST(CRxdThread, InputDiscardedBeforeTheReadKeepsThePort) {
+  PtyPair pty;
+  ASSERT_NE(pty.Slave(), nullptr);
+  ASSERT_TRUE(pty.Slave()->Configure(38400));  // reads as the link's port does
+  PlainMessageLoop loop;
+  std::atomic<bool> marker{false};
+  CRxdThread rxd;
+  rxd.Start([&](std::uint8_t b) {
+    if (b == 0xAA) marker.store(true);
+  }, pty.Slave());
+  g_discardAfterPoll.store(pty.Slave()->Fd());
+  pty.Write(0x55);
+  ASSERT_TRUE(loop.RunUntil([] { return g_discardAfterPoll.load() < 0; }, std::chrono::seconds(20)));
+  pty.Write(0xAA);
+  EXPECT_TRUE(loop.RunUntil([&] { return marker.load(); }, std::chrono::seconds(20)));
+  rxd.Stop();
 }
 
 // The other end goes away: the thread stops polling the port instead of
