@@ -2,13 +2,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 
 #include "data/CIniRw.h"
 #include "link/CModbus.h"
 #include "link/SendStatus.h"
-#include "operations/CComboBaud.h"
-#include "operations/CComboCtrlId.h"
-#include "operations/CComboPort.h"
 #include "operations/CCommLists.h"
 #include "operations/RegisteredMessages.h"
 #include "platform/IPrompt.h"
@@ -47,33 +45,37 @@ void PostMainWindowClose() {
 }  // namespace
 
 CDialogCnfComm::CDialogCnfComm(int enableNext, int templateId, QWidget* parent)
-    : CDialogCom(templateId, parent), m_enableNext(enableNext) {}
+    : CDialogCom(templateId, parent),
+      m_next(ItemAs<QAbstractButton>(kIdNext)),
+      m_initialize(ItemAs<QAbstractButton>(kIdInitialize)),
+      m_auto(ItemAs<QAbstractButton>(kIdAuto)),
+      m_manual(ItemAs<QAbstractButton>(kIdManual)),
+      m_comboId(ItemAs<QComboBox>(kIdCtrlId)),
+      m_comboBaud(ItemAs<QComboBox>(kIdBaud)),
+      m_comboPort(ItemAs<QComboBox>(kIdPort)),
+      m_enableNext(enableNext) {
+  m_picture.Attach(ItemAs<QLabel>(kIdPicture));
+  MapHandlers();
+}
 
 CDialogCnfComm::~CDialogCnfComm() = default;
 
-void CDialogCnfComm::BindControls(CComboCtrlId* idCombo, CComboPort* portCombo, CComboBaud* baudCombo,
-                                  QAbstractButton* next, QAbstractButton* initialize, QAbstractButton* autoRadio,
-                                  QAbstractButton* manualRadio, int* radio) {
-  m_comboId = idCombo;
-  m_comboPort = portCombo;
-  m_comboBaud = baudCombo;
-  m_next = next;
-  m_initialize = initialize;
-  m_auto = autoRadio;
-  m_manual = manualRadio;
-  m_radio = radio;
-}
-
-void CDialogCnfComm::MapCommonHandlers() {
+void CDialogCnfComm::MapHandlers() {
   OnClicked(kIdAuto, [this] { OnBnClickedAutoManual(kIdAuto); });
   OnClicked(kIdManual, [this] { OnBnClickedAutoManual(kIdManual); });
   OnClicked(kIdInitialize, [this] { OnBnClickedInitialize(); });
   OnClicked(kIdCheck, [this] { OpenPort(); });
-  OnKillFocus(kIdCtrlId, [this] { SelectComboText(m_comboId->Box()); });
-  OnKillFocus(kIdBaud, [this] { SelectComboText(m_comboBaud->Box()); });
+  OnKillFocus(kIdCtrlId, [this] { SelectComboText(m_comboId.Box()); });
+  OnKillFocus(kIdBaud, [this] { SelectComboText(m_comboBaud.Box()); });
 }
 
-bool CDialogCnfComm::OnInitDialog() { return CDialogCom::OnInitDialog(); }
+bool CDialogCnfComm::OnInitDialog() {
+  CDialogCom::OnInitDialog();
+  LoadSettings();
+  SetTexts();
+  m_picture.SetImage();
+  return true;
+}
 
 void CDialogCnfComm::SetTexts() {
   for (const ControlText& t : kTexts) {
@@ -91,9 +93,9 @@ void CDialogCnfComm::LoadSettings() {
   const int baud = CIniRw::GetComBitrate();
   const int id = CIniRw::GetConnectionId();
   const int select = CIniRw::GetComSelect();
-  m_comboPort->Fill(1, port);
-  m_comboBaud->Fill(baud);
-  m_comboId->Fill(id, CCommLists::kFirstId, CCommLists::kLastId);
+  m_comboPort.Fill(1, port);
+  m_comboBaud.Fill(baud);
+  m_comboId.Fill(id, CCommLists::kFirstId, CCommLists::kLastId);
   SetManualMode(select == 0 ? 1 : 0);
   m_next->setEnabled(m_enableNext != 0);
   m_scan.Reset();
@@ -101,7 +103,7 @@ void CDialogCnfComm::LoadSettings() {
 
 void CDialogCnfComm::SaveSettings() {
   const int autoSelected = IsAutoSelected() ? 1 : 0;
-  *m_radio = autoSelected ? 0 : 1;
+  m_radio = autoSelected ? 0 : 1;
   CIniRw::SetComSelect(autoSelected);
   CIniRw::SetComPort(GetComPortNo());
   if (!autoSelected) {
@@ -112,29 +114,29 @@ void CDialogCnfComm::SaveSettings() {
 }
 
 void CDialogCnfComm::GetSettings(PortSettings* out) {
-  out->port = CCommLists::PortNumberOf(m_comboPort->GetWindowText());
+  out->port = CCommLists::PortNumberOf(m_comboPort.GetWindowText());
   if (IsAutoSelected()) {
     out->id = GetIdAt(m_scan.IdIndex());
     out->baudRate = GetBaudAt(m_scan.BaudIndex());
   } else {
-    out->id = CCommLists::DecimalOf(m_comboId->GetWindowText());
-    out->baudRate = CCommLists::DecimalOf(m_comboBaud->GetWindowText());
+    out->id = CCommLists::DecimalOf(m_comboId.GetWindowText());
+    out->baudRate = CCommLists::DecimalOf(m_comboBaud.GetWindowText());
   }
 }
 
-int CDialogCnfComm::GetBaudAt(int index) { return CCommLists::DecimalOf(m_comboBaud->GetLBText(index)); }
+int CDialogCnfComm::GetBaudAt(int index) { return CCommLists::DecimalOf(m_comboBaud.GetLBText(index)); }
 
-int CDialogCnfComm::GetIdAt(int index) { return CCommLists::DecimalOf(m_comboId->GetLBText(index)); }
+int CDialogCnfComm::GetIdAt(int index) { return CCommLists::DecimalOf(m_comboId.GetLBText(index)); }
 
 // ---- controls ----
 
 bool CDialogCnfComm::IsAutoSelected() const { return m_auto && m_auto->isChecked(); }
 
 void CDialogCnfComm::SetManualMode(int manual) {
-  *m_radio = manual;
+  m_radio = manual;
   (manual ? m_manual : m_auto)->setChecked(true);  // the other radio of the group clears
-  m_comboBaud->Box()->setEnabled(manual != 0);
-  m_comboId->Box()->setEnabled(manual != 0);
+  m_comboBaud.Box()->setEnabled(manual != 0);
+  m_comboId.Box()->setEnabled(manual != 0);
   m_initialize->setEnabled(manual != 0);
 }
 
@@ -198,9 +200,9 @@ std::string CDialogCnfComm::ProgressText(int id) const {
   return S(kStrConfirming) + " " + S(kStrIdLabel) + std::to_string(id);
 }
 
-int CDialogCnfComm::CandidateCount() const { return m_comboId->GetCount() * m_comboBaud->GetCount(); }
+int CDialogCnfComm::CandidateCount() const { return m_comboId.GetCount() * m_comboBaud.GetCount(); }
 
-int CDialogCnfComm::NextCandidate() { return m_scan.Next(m_comboId->GetCount(), m_comboBaud->GetCount()); }
+int CDialogCnfComm::NextCandidate() { return m_scan.Next(m_comboId.GetCount(), m_comboBaud.GetCount()); }
 
 void CDialogCnfComm::OnRecvData(SendStatus* status) {
   if (!checkFlag_) {  // the echo test answered: read the SV and APL numbers
@@ -224,7 +226,7 @@ void CDialogCnfComm::OnRecvData(SendStatus* status) {
 
 void CDialogCnfComm::OnSending(int index, int attempt) {
   if (IsAutoSelected())
-    CDialogCom::OnSending(m_scan.Position(m_comboBaud->GetCount()), attempt);
+    CDialogCom::OnSending(m_scan.Position(m_comboBaud.GetCount()), attempt);
   else
     CDialogCom::OnSending(index, attempt);
 }
@@ -243,7 +245,7 @@ void CDialogCnfComm::OnSendError(int index, int attempt, int error) {
     PortSettings settings{};
     GetSettings(&settings);  // the next candidate
     SetProgressText(ProgressText(settings.id));
-    CDialogCom::OnSending(m_scan.Position(m_comboBaud->GetCount()), 0);
+    CDialogCom::OnSending(m_scan.Position(m_comboBaud.GetCount()), 0);
     GetMessageDispatcher()->Send(WM_REOPENPORT, reinterpret_cast<WParam>(&settings), Self(this));
     return;
   }

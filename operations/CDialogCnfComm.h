@@ -3,20 +3,25 @@
 #include <string>
 
 #include "link/PortSettings.h"
+#include "operations/CAlertImg.h"
+#include "operations/CComboBaud.h"
+#include "operations/CComboCtrlId.h"
+#include "operations/CComboPort.h"
 #include "operations/CCommScan.h"
 #include "operations/CDialogCom.h"
 
 class QAbstractButton;
 class QComboBox;
-class CComboBaud;
-class CComboCtrlId;
-class CComboPort;
 
 // The communication setup and check shared by the start-up communication
 // dialog, the communication dialog of the selection screens and the Comms
 // Setting page: the port, ID and baud rate, a manual check of exactly these
 // or an automatic scan over every ID and baud rate on the chosen port, and
 // on success the settings stored in the settings file.
+//
+// The three screens share one layout of controls: the constructor binds
+// them from the template and maps their handlers; a screen adds only its
+// closing buttons and its return-to-top flag.
 class CDialogCnfComm : public CDialogCom {
   Q_OBJECT
 
@@ -46,10 +51,6 @@ class CDialogCnfComm : public CDialogCom {
   CDialogCnfComm(int enableNext, int templateId, QWidget* parent);
   ~CDialogCnfComm() override;
 
-  void BindControls(CComboCtrlId* idCombo, CComboPort* portCombo, CComboBaud* baudCombo, QAbstractButton* next,
-                    QAbstractButton* initialize, QAbstractButton* autoRadio, QAbstractButton* manualRadio,
-                    int* radio);
-
   void SetTexts();
   void LoadSettings();
   void SaveSettings();
@@ -77,12 +78,13 @@ class CDialogCnfComm : public CDialogCom {
   const CCommScan& Scan() const { return m_scan; }
 
  protected:
+  // Loads the settings, then the texts and the picture.
   bool OnInitDialog() override;
   // The close box, Alt+F4 and Escape of the start-up dialog and the page:
   // ends the screen with 0 and closes the main window, which ends the program.
   void OnClose() override;
-  // The handlers that the three screens share.
-  void MapCommonHandlers();
+
+  CAlertImg m_picture;
 
  private:
   // Starts the echo test on a port just opened or re-tuned.
@@ -91,14 +93,16 @@ class CDialogCnfComm : public CDialogCom {
   int CandidateCount() const;
   void EnableNext();
 
+  void MapHandlers();
+
   CCommScan m_scan;
-  int* m_radio = nullptr;  // 0 Auto, 1 Manual
-  QAbstractButton* m_next = nullptr;
-  QAbstractButton* m_initialize = nullptr;
-  QAbstractButton* m_auto = nullptr;
-  QAbstractButton* m_manual = nullptr;
-  CComboCtrlId* m_comboId = nullptr;
-  CComboBaud* m_comboBaud = nullptr;
-  CComboPort* m_comboPort = nullptr;
+  int m_radio = 1;  // 0 Auto, 1 Manual
+  QAbstractButton* m_next;
+  QAbstractButton* m_initialize;
+  QAbstractButton* m_auto;
+  QAbstractButton* m_manual;
+  CComboCtrlId m_comboId;
+  CComboBaud m_comboBaud;
+  CComboPort m_comboPort;
   int m_enableNext;
 };

@@ -1,35 +1,9 @@
 #include "operations/CDlgComm.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLabel>
-
-CDlgComm::CDlgComm(int enableNext, QWidget* parent)
-    : CDialogCnfComm(enableNext, kTemplateId, parent),
-      m_buttonNext(ItemAs<QAbstractButton>(kIdNext)),
-      m_buttonInitialize(ItemAs<QAbstractButton>(kIdInitialize)),
-      m_radioAuto(ItemAs<QAbstractButton>(kIdAuto)),
-      m_radioManual(ItemAs<QAbstractButton>(kIdManual)),
-      m_comboCtrlId(ItemAs<QComboBox>(kIdCtrlId)),
-      m_comboBaudRate(ItemAs<QComboBox>(kIdBaud)),
-      m_comboComPort(ItemAs<QComboBox>(kIdPort)) {
-  BindControls(&m_comboCtrlId, &m_comboComPort, &m_comboBaudRate, m_buttonNext, m_buttonInitialize, m_radioAuto,
-               m_radioManual, &m_radio);
-  m_picture.Attach(ItemAs<QLabel>(kIdPicture));
+CDlgComm::CDlgComm(int enableNext, QWidget* parent) : CDialogCnfComm(enableNext, kTemplateId, parent) {
   rtnTop_ = 0;
-  MapCommonHandlers();
   OnClicked(kIdEnd, [this] { OnBnClickedEnd(); });
   OnClicked(kIdNext, [this] { EndDialog(1); });
 }
-
-bool CDlgComm::OnInitDialog() {
-  CDialogCnfComm::OnInitDialog();
-  LoadSettings();
-  SetTexts();
-  m_picture.SetImage();
-  return true;
-}
-
-void CDlgComm::OnClose() { CDialogCnfComm::OnClose(); }
 
 void CDlgComm::OnBnClickedEnd() { CDialogCnfComm::OnClose(); }

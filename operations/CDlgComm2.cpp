@@ -1,28 +1,12 @@
 #include "operations/CDlgComm2.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLabel>
-
-CDlgComm2::CDlgComm2(QWidget* parent)
-    : CDialogCnfComm(0, kTemplateId, parent),
-      m_buttonNext(ItemAs<QAbstractButton>(kIdNext)),
-      m_buttonInitialize(ItemAs<QAbstractButton>(kIdInitialize)),
-      m_radioAuto(ItemAs<QAbstractButton>(kIdAuto)),
-      m_radioManual(ItemAs<QAbstractButton>(kIdManual)),
-      m_comboCtrlId(ItemAs<QComboBox>(kIdCtrlId)),
-      m_comboBaudRate(ItemAs<QComboBox>(kIdBaud)),
-      m_comboComPort(ItemAs<QComboBox>(kIdPort)) {
-  BindControls(&m_comboCtrlId, &m_comboComPort, &m_comboBaudRate, m_buttonNext, m_buttonInitialize, m_radioAuto,
-               m_radioManual, &m_radio);
-  m_picture.Attach(ItemAs<QLabel>(kIdPicture));
+CDlgComm2::CDlgComm2(QWidget* parent) : CDialogCnfComm(0, kTemplateId, parent) {
   rtnTop_ = 1;
-  MapCommonHandlers();
   OnClicked(kIdOk, [this] { EndDialog(1); });
 }
 
 bool CDlgComm2::OnInitDialog() {
-  CDialogCnfComm::OnInitDialog();
+  CDialogCom::OnInitDialog();
   LoadSettings();
   m_picture.SetImage();
   SetTexts();
