@@ -16,14 +16,10 @@ namespace {
 
 using C = CDialogCnfComm;
 
-void Click(DialogBase& dialog, int id) { QTest::mouseClick(dialog.ItemAs<QAbstractButton>(id), Qt::LeftButton); }
-
 void Choose(DialogBase& dialog, int id, const QString& text) {
   auto* box = dialog.ItemAs<QComboBox>(id);
   box->setCurrentIndex(box->findText(text));
 }
-
-std::string Text(DialogBase& dialog, int id) { return dialog.GetItemText(id); }
 
 // Function code and first register of a request frame.
 std::pair<int, int> Request(const std::vector<std::uint8_t>& frame) { return {frame[1], frame[2] << 8 | frame[3]}; }
@@ -34,16 +30,13 @@ TEST_F(CommCheckTest, ManualCheckReadsTheControllerShowsTheSettingsAndSavesThem)
   StartController(1, 38400);
   WriteSettings({"COM_NUM=20", "COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=9600", "COM_CONNECTION_ID=7"});
   prompt_.ExpectMessage(1104);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
-  EXPECT_EQ(Text(dialog, C::kIdPort), "COM3");
-  EXPECT_EQ(Text(dialog, C::kIdBaud), "9600");
-  EXPECT_EQ(Text(dialog, C::kIdCtrlId), "7");
+  auto screen = Open<CDlgComm>(0);
+  CDlgComm& dialog = *screen;
+  EXPECT_EQ(ShownSettings(dialog), (Shown{"COM3", "9600", "7"}));
   EXPECT_FALSE(dialog.IsItemEnabled(C::kIdNext));
   Choose(dialog, C::kIdCtrlId, "1");
   Choose(dialog, C::kIdBaud, "38400");
-  Click(dialog, C::kIdCheck);
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  ASSERT_TRUE(RunCheck(dialog));
 
   // One echo test, then the SV number and the APL number.
   const auto frames = sim_->Received();
@@ -72,14 +65,9 @@ TEST_F(CommCheckTest, EncoderClearOptionIsWrittenOnlyWhenMissing) {
   } cases[] = {{"ENC_CLR=0", 0}, {"ENC_CLR=1", 1}, {"", 1}};
   StartController(1, 38400);
   for (const Case& c : cases) {
-    std::vector<std::string> lines = {"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"};
-    if (*c.line) lines.push_back(c.line);
-    WriteSettings(lines);
+    WriteManualSettings(1, 38400, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     prompt_.ExpectMessage(1104);
-    CDlgComm2 dialog(nullptr);
-    dialog.CreatePopup(nullptr);
-    Click(dialog, C::kIdCheck);
-    ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+    ASSERT_TRUE(RunCheck(*Open<CDlgComm2>()));
     EXPECT_EQ(CIniRw::GetEncClr(), c.expected) << c.line;
     ASSERT_TRUE(ReleasePort(5000));
   }
@@ -89,14 +77,13 @@ TEST_F(CommCheckTest, AutomaticScanTriesEveryRateOfOneIdBeforeTheNextAndKeepsThe
   StartController(2, 9600);
   WriteSettings({"COM_PORT=3", "COM_SELECT=1", "COM_BITRATE=57600", "COM_CONNECTION_ID=9", "ENC_CLR=1"});
   prompt_.ExpectMessage(1104);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
+  auto screen = Open<CDlgComm>(0);
+  CDlgComm& dialog = *screen;
   EXPECT_TRUE(dialog.GetCheck(C::kIdAuto));
   EXPECT_FALSE(dialog.IsItemEnabled(C::kIdBaud));
   EXPECT_FALSE(dialog.IsItemEnabled(C::kIdCtrlId));
   EXPECT_FALSE(dialog.IsItemEnabled(C::kIdInitialize));
-  Click(dialog, C::kIdCheck);
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 60000));
+  ASSERT_TRUE(RunCheck(dialog, 60000));
 
   const int rates[] = {9600, 19200, 38400, 57600, 115200, 230400};
   ASSERT_EQ(tried_.size(), 7u);
@@ -130,12 +117,9 @@ TEST_F(CommCheckTest, AutomaticScanTriesEveryRateOfOneIdBeforeTheNextAndKeepsThe
 
 TEST_F(CommCheckTest, ManualCheckWithoutAnswerShowsTheNoCommunicationMessageAndSavesNothing) {
   StartController(5, 38400);
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  WriteManualSettings(1, 38400);
   prompt_.ExpectMessage(1109);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
-  Click(dialog, C::kIdCheck);
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
   EXPECT_EQ(sim_->Received().size(), 3u);
   EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Error);
   EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassNoSvNo);
@@ -144,12 +128,9 @@ TEST_F(CommCheckTest, ManualCheckWithoutAnswerShowsTheNoCommunicationMessageAndS
 
 TEST_F(CommCheckTest, ControllerThatAnswersOnlyTheEchoTestCountsAsNoAnswer) {
   StartController(1, 38400, 300, 20099, {*SimFault::Parse("none:2-4")});  // the SV read goes unanswered
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  WriteManualSettings(1, 38400);
   prompt_.ExpectMessage(1109);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
-  Click(dialog, C::kIdCheck);
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
   const auto frames = sim_->Received();
   ASSERT_EQ(frames.size(), 4u);
   for (size_t k = 1; k < 4; ++k) EXPECT_EQ(Request(frames[k]), std::make_pair(0x03, 0x900C)) << k;
@@ -160,10 +141,7 @@ TEST_F(CommCheckTest, LineLostDuringAScanShowsThePortOpenErrorAndStopsTheScan) {
   StartController(1, 38400, 300, 20099, {*SimFault::Parse("cut:1")});
   WriteSettings({"COM_PORT=3", "COM_SELECT=1", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
   prompt_.ExpectMessage(1101);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
-  Click(dialog, C::kIdCheck);
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
   EXPECT_EQ(tried_.size(), 3u);  // 9600 and 19200 unanswered, then the line is cut at 38400
   EXPECT_TRUE(CDialogCom::GetPortError());
 }
@@ -173,23 +151,18 @@ TEST_F(CommCheckTest, PortThatCannotTakeTheNextRateEndsTheScanWithThePortOpenErr
   WriteSettings({"COM_PORT=3", "COM_SELECT=1", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
   failRetune_ = true;
   prompt_.ExpectMessage(1101);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
-  Click(dialog, C::kIdCheck);
   // The check has ended, so the start-up dialog lets the operator go on.
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
   EXPECT_EQ(tried_.size(), 2u);
   EXPECT_EQ(sim_->Received().size(), 3u);
 }
 
 TEST_F(CommCheckTest, NotAvailableShowsThePortOpenErrorAndEnablesNext) {
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  WriteManualSettings(1, 38400);
   prompt_.ExpectMessage(1101);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
-  dialog.ItemAs<QComboBox>(C::kIdPort)->setEditText("Not Available");
-  Click(dialog, C::kIdCheck);
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 5000));
+  auto dialog = Open<CDlgComm>(0);
+  dialog->ItemAs<QComboBox>(C::kIdPort)->setEditText("Not Available");
+  ASSERT_TRUE(RunCheck(*dialog, 5000));
   ASSERT_EQ(tried_.size(), 1u);
   EXPECT_EQ(tried_[0].port, 0);
   EXPECT_EQ(prompt_.ShownPrompts()[0].message.text,
@@ -201,29 +174,26 @@ TEST_F(CommCheckTest, NotAvailableShowsThePortOpenErrorAndEnablesNext) {
 
 TEST_F(CommCheckTest, PortHeldByAnotherProgramShowsThePortOpenError) {
   StartController(1, 38400);
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+  WriteManualSettings(1, 38400);
   const int other = ::open(sim_->Path().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(other, 0);
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
   prompt_.ExpectMessage(1101);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
-  Click(dialog, C::kIdCheck);
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 5000));
+  auto dialog = Open<CDlgComm>(0);
+  ASSERT_TRUE(RunCheck(*dialog, 5000));
   EXPECT_EQ(sim_->Received().size(), 0u);
   ::close(other);
   ASSERT_TRUE(ReleasePort(5000));
 
   // Once the other program lets go, a new check opens the port.
   prompt_.ExpectMessage(1104);
-  Click(dialog, C::kIdCheck);
-  ASSERT_TRUE(WaitForCheckEnd(dialog, 20000));
+  ASSERT_TRUE(RunCheck(*dialog));
   EXPECT_FALSE(CDialogCom::GetPortError());
 }
 
 TEST_F(CommCheckTest, BackupOnlyControllerSendsTheSelectionDialogBackToTheTop) {
   StartController(1, 38400, 300, 10099);
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  WriteManualSettings(1, 38400, {"ENC_CLR=1"});
   prompt_.ExpectMessage(1104).ExpectMessage(1900);
   CDlgComm2 dialog(nullptr);
   QTimer::singleShot(0, [&] { Click(dialog, C::kIdCheck); });
@@ -237,7 +207,7 @@ TEST_F(CommCheckTest, BackupOnlyControllerSendsTheSelectionDialogBackToTheTop) {
 
 TEST_F(CommCheckTest, UnusableControllerOnThePageSendsItBackToTheTop) {
   StartController(1, 38400, 99, 20099);
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  WriteManualSettings(1, 38400, {"ENC_CLR=1"});
   prompt_.ExpectMessage(1104).ExpectMessage(1904);
   QWidget top;
   CPageComm page(nullptr);
@@ -249,7 +219,7 @@ TEST_F(CommCheckTest, UnusableControllerOnThePageSendsItBackToTheTop) {
 
 TEST_F(CommCheckTest, StartUpDialogShowsTheRefusalAndStaysOpen) {
   StartController(1, 38400, 300, 10099);
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  WriteManualSettings(1, 38400, {"ENC_CLR=1"});
   prompt_.ExpectMessage(1104).ExpectMessage(1900);
   CDlgComm dialog(0, nullptr);
   QTimer::singleShot(0, [&] { Click(dialog, C::kIdCheck); });
@@ -265,10 +235,10 @@ TEST_F(CommCheckTest, StartUpDialogShowsTheRefusalAndStaysOpen) {
 
 TEST_F(CommCheckTest, CheckWhileACheckRunsDoesNothing) {
   StartController(1, 38400);
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  WriteManualSettings(1, 38400, {"ENC_CLR=1"});
   prompt_.ExpectMessage(1104);
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
+  auto screen = Open<CDlgComm>(0);
+  CDlgComm& dialog = *screen;
   Click(dialog, C::kIdCheck);
   ASSERT_NE(dialog.GetModbus(), nullptr);
   EXPECT_FALSE(dialog.IsDialogEnabled());  // the progress window is the operator's control
@@ -280,9 +250,9 @@ TEST_F(CommCheckTest, CheckWhileACheckRunsDoesNothing) {
 
 TEST_F(CommCheckTest, CancelEndsTheCheckSilentlyAndSavesNothing) {
   StartController(5, 38400);  // never answers ID 1: the check waits in its retries
-  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
-  CDlgComm dialog(0, nullptr);
-  dialog.CreatePopup(nullptr);
+  WriteManualSettings(1, 38400);
+  auto screen = Open<CDlgComm>(0);
+  CDlgComm& dialog = *screen;
   Click(dialog, C::kIdCheck);
   ASSERT_NE(dialog.GetProgress(), nullptr);
   QTest::mouseClick(dialog.GetProgress()->ItemAs<QAbstractButton>(CDlgPrgress::kIdCancel), Qt::LeftButton);

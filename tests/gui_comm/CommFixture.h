@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <filesystem>
@@ -94,6 +95,41 @@ class CommFixture : public ::testing::Test {
     std::string text = "[COMMUNICATION_SETTING]\n";
     for (const std::string& line : lines) text += line + "\n";
     TempProgramFolder::WriteText(SettingsPath(), text);
+  }
+
+  // The settings file of a manual check at `id` and `baud` on COM3, with `extra` lines.
+  void WriteManualSettings(int id, int baud, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> lines = {"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=" + std::to_string(baud),
+                                      "COM_CONNECTION_ID=" + std::to_string(id)};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    WriteSettings(lines);
+  }
+
+  // A communication screen opened as a window of its own (OnInitDialog has run).
+  template <class Screen, class... Args>
+  static std::unique_ptr<Screen> Open(Args... args) {
+    auto screen = std::make_unique<Screen>(args..., nullptr);
+    screen->CreatePopup(nullptr);
+    return screen;
+  }
+
+  static void Click(DialogBase& dialog, int id) {
+    QTest::mouseClick(dialog.ItemAs<QAbstractButton>(id), Qt::LeftButton);
+  }
+
+  static std::string Text(const DialogBase& dialog, int id) { return dialog.GetItemText(id); }
+
+  // The port, baud rate and ID that a screen shows.
+  using Shown = std::vector<std::string>;
+  static Shown ShownSettings(const DialogBase& dialog) {
+    return {Text(dialog, CDialogCnfComm::kIdPort), Text(dialog, CDialogCnfComm::kIdBaud),
+            Text(dialog, CDialogCnfComm::kIdCtrlId)};
+  }
+
+  // Check communication, then waits until the check has ended.
+  static bool RunCheck(CDialogCnfComm& dialog, int timeoutMs = 20000) {
+    Click(dialog, CDialogCnfComm::kIdCheck);
+    return WaitForCheckEnd(dialog, timeoutMs);
   }
 
   // Waits until the check has ended: no exchange and Next enabled.

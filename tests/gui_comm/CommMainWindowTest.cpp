@@ -35,9 +35,7 @@ TEST_F(CommMainWindowTest, SwitchingToTheCommsTabReloadsTheSavedSettings) {
   tabs->setCurrentIndex(0);
   WriteSettings({"COM_PORT=8", "COM_SELECT=1", "COM_BITRATE=115200", "COM_CONNECTION_ID=30"});
   tabs->setCurrentIndex(1);
-  EXPECT_EQ(page.GetItemText(C::kIdPort), "COM8");
-  EXPECT_EQ(page.GetItemText(C::kIdBaud), "115200");
-  EXPECT_EQ(page.GetItemText(C::kIdCtrlId), "30");
+  EXPECT_EQ(ShownSettings(page), (Shown{"COM8", "115200", "30"}));
   EXPECT_TRUE(page.GetCheck(C::kIdAuto));
 }
 

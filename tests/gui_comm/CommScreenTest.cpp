@@ -14,10 +14,6 @@ namespace {
 
 using C = CDialogCnfComm;
 
-void Click(DialogBase& dialog, int id) { QTest::mouseClick(dialog.ItemAs<QAbstractButton>(id), Qt::LeftButton); }
-
-std::string Text(DialogBase& dialog, int id) { return dialog.GetItemText(id); }
-
 class CommScreenTest : public CommFixture {};
 
 TEST_F(CommScreenTest, FirstOpeningCreatesTheSettingsFileWithTheDefaults) {
@@ -29,9 +25,7 @@ TEST_F(CommScreenTest, FirstOpeningCreatesTheSettingsFileWithTheDefaults) {
   for (const char* line : {"COM_NUM=20", "COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1",
                            "ENC_CLR=1"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
-  EXPECT_EQ(Text(dialog, C::kIdPort), "COM3");
-  EXPECT_EQ(Text(dialog, C::kIdBaud), "38400");
-  EXPECT_EQ(Text(dialog, C::kIdCtrlId), "1");
+  EXPECT_EQ(ShownSettings(dialog), (Shown{"COM3", "38400", "1"}));
   EXPECT_TRUE(dialog.GetCheck(C::kIdManual));
   EXPECT_FALSE(dialog.GetCheck(C::kIdAuto));
 }
@@ -125,9 +119,7 @@ TEST_F(CommScreenTest, InitializeRestoresTheSavedSettingsOnlyInManualMode) {
   dialog.ItemAs<QComboBox>(C::kIdCtrlId)->setCurrentIndex(9);
   dialog.ItemAs<QComboBox>(C::kIdPort)->setCurrentIndex(0);
   Click(dialog, C::kIdInitialize);
-  EXPECT_EQ(Text(dialog, C::kIdPort), "COM5");
-  EXPECT_EQ(Text(dialog, C::kIdBaud), "115200");
-  EXPECT_EQ(Text(dialog, C::kIdCtrlId), "4");
+  EXPECT_EQ(ShownSettings(dialog), (Shown{"COM5", "115200", "4"}));
   EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Information);
   EXPECT_EQ(TempProgramFolder::ReadText(SettingsPath()), before);
 
@@ -160,9 +152,7 @@ TEST_F(CommScreenTest, ReloadingThePageShowsTheSavedSettingsAgain) {
   page.ItemAs<QComboBox>(C::kIdBaud)->setCurrentIndex(5);
   WriteSettings({"COM_PORT=6", "COM_SELECT=1", "COM_BITRATE=57600", "COM_CONNECTION_ID=12"});
   page.LoadSettings();  // the main window's call when the tab is selected
-  EXPECT_EQ(Text(page, C::kIdPort), "COM6");
-  EXPECT_EQ(Text(page, C::kIdBaud), "57600");
-  EXPECT_EQ(Text(page, C::kIdCtrlId), "12");
+  EXPECT_EQ(ShownSettings(page), (Shown{"COM6", "57600", "12"}));
   EXPECT_TRUE(page.GetCheck(C::kIdAuto));
   EXPECT_FALSE(page.IsItemShown(C::kIdNext));
 }
