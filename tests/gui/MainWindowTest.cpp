@@ -214,6 +214,11 @@ TEST_F(MainWindowTest, ClosingEndsARunningExchangeBeforeThePortCloses) {
 
   struct Exchanging : CDialogCom {
     Exchanging() : CDialogCom(134, nullptr) {}
+    void OnSending(int index, int attempt) override {
+      ++sendings;
+      CDialogCom::OnSending(index, attempt);
+    }
+    int sendings = 0;
   } dialog;
   dialog.BeginComm(1, 1, "x");
   ASSERT_EQ(CDialogCom::GetExchangeOwner(), &dialog);
@@ -222,9 +227,11 @@ TEST_F(MainWindowTest, ClosingEndsARunningExchangeBeforeThePortCloses) {
   EXPECT_EQ(dialog.GetModbus(), nullptr);
   EXPECT_EQ(dialog.GetProgress(), nullptr);
   EXPECT_EQ(CDialogCom::GetExchangeOwner(), nullptr);
-  const int requests = sim_->RequestCount();
+  // No transmission follows the close (the simulator may still be reading
+  // what was sent before it, so its count is no measure here).
+  const int sendings = dialog.sendings;
   Pump(300);
-  EXPECT_EQ(sim_->RequestCount(), requests);
+  EXPECT_EQ(dialog.sendings, sendings);
 }
 
 }  // namespace
