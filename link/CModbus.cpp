@@ -155,8 +155,9 @@ bool CModbus::WriteRequest(const ModbusFrame& frame) {
   if (!handle_ || handle_->IsGone()) return false;
   CRxdThread::DiscardInput(handle_);
   if (!handle_->Write(frame.bytes, frame.length)) return false;
+  const std::uint64_t serial = serial_;
   const std::uint64_t transmission = ++transmission_;
-  timer_.Start([transmission] { OnTimeoutThunk(transmission); });
+  timer_.Start([serial, transmission] { OnTimeoutThunk(serial, transmission); });
   return true;
 }
 
@@ -278,12 +279,12 @@ bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& not
   return false;
 }
 
-void CModbus::OnTimeoutThunk(std::uint64_t transmission) {
+void CModbus::OnTimeoutThunk(std::uint64_t serial, std::uint64_t transmission) {
   Notice notice;
   {
     std::lock_guard<std::mutex> lock(g_gate);
     CModbus* active = g_active.load();
-    if (!active || active->stopped_ || active->transmission_ != transmission) return;
+    if (!active || active->stopped_ || active->serial_ != serial || active->transmission_ != transmission) return;
     if (active->settling_) {
       notice = *active->settling_;
       active->settling_.reset();

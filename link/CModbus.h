@@ -75,7 +75,8 @@ class CModbus {
   bool OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
   Notice MakeNotice(MessageId message) const;
   void ClearAssembly();
-  static void OnTimeoutThunk(std::uint64_t transmission);
+  // The time-out of one transmission of one exchange.
+  static void OnTimeoutThunk(std::uint64_t serial, std::uint64_t transmission);
   static void Deliver(const Notice& notice);
 
   std::int32_t registerOffset_ = 0;

@@ -267,6 +267,28 @@ TEST_F(ModbusSim, PortReopensAtOnceAfterEndingInsideTheHandler) {
   }
 }
 
+// A time-out already on its way when its exchange ends never passes for a
+// time-out of the next exchange, whose transmissions it does not know.
+TEST_F(ModbusSim, TimeOutOfAnEndedExchangeDoesNotReachTheNext) {
+  Fault("none");
+  port.StopReceive();
+  for (int round = 0; round < 1000; ++round) {
+    // Without a receive thread nothing blocks between the end of one
+    // exchange and the transmission of the next.
+    CTimer::SetDelay(std::chrono::milliseconds(0));  // due at once, racing the end of its exchange
+    harness.Begin(nullptr, handle, kId, 4);
+    harness.modbus->SendCurrent();
+    harness.modbus.reset();
+    CTimer::SetDelay(LinkHarness::kTestTimeout);
+    harness.notices.clear();
+    harness.Begin(nullptr, handle, kId, 4);
+    harness.modbus->SendCurrent();
+    harness.Loop().RunFor(std::chrono::milliseconds(1));
+    ASSERT_EQ(harness.Trace(), (std::vector<int>{0})) << "round " << round;
+    harness.modbus.reset();
+  }
+}
+
 // Ending the exchange inside a bad-CRC give-up notice, which the receive
 // thread sends: the receive thread is not waited for.
 TEST_F(ModbusSim, EndInsideGiveUpFromReceiveThread) {
