@@ -90,7 +90,15 @@ int CBparamRw::Read(std::FILE* file, int column, int set, int mode) {
   m_lastError.clear();
   if (column < 0 || file == nullptr) return mode == 0 ? -1 : 0;
   CCode code;
-  code.DecodeReadLines(file, rows, kMaxLines, false);
+  bool cut = false;
+  code.DecodeReadLines(file, rows, kMaxLines, false, &cut);
+  if (cut) {
+    // The lines after an over-long one are never read: the column would be
+    // incomplete, so the read fails rather than hand back part of it.
+    m_lastError = "data line longer than 32,766 characters\n";
+    std::fprintf(stderr, "%s", m_lastError.c_str());
+    return mode == 0 ? -1 : 0;
+  }
   return ReadLines(column, set, mode);
 }
 

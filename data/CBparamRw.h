@@ -36,7 +36,8 @@ public:
   static int FindModelColumn(const std::string& path, const std::string& model);
 
   // Mode 0: image bytes written (the sum of the line sizes); -1 for a negative
-  // column, a file that cannot be opened or a field that cannot be computed.
+  // column, a file that cannot be opened, a line over 32,766 characters or a
+  // field that cannot be computed.
   // Mode 1: 1 when line 0 is empty, n + 2 for n data lines (800 at most);
   // 0 for the same failures.
   int ReadFile(const std::string& path, int column, int set, int mode);

@@ -27,6 +27,7 @@ public:
         m_stopOnLong(stopOnLong), m_headerOnly(headerOnly) {}
 
   bool Done() const { return m_done; }
+  bool Cut() const { return m_cut; }
 
   // One decoded block: its bytes up to the first NUL are text, the rest NUL.
   void Feed(const std::uint8_t* block) {
@@ -86,7 +87,7 @@ private:
     const std::size_t take = length < room ? length : room;
     std::memcpy(Row() + m_len, text, take);
     m_len += static_cast<int>(take);
-    if (take < length && m_stopOnLong) m_done = true;
+    if (take < length && m_stopOnLong) m_done = m_cut = true;
   }
 
   void EndLine() {
@@ -108,6 +109,7 @@ private:
   bool m_pendingCr = false;
   bool m_done = false;
   bool m_any = false;
+  bool m_cut = false;  // reading stopped at an over-long line
 };
 
 // Reads whole blocks until the file ends; a short read ends like the end,
@@ -227,8 +229,11 @@ int CCode::DecodeReadBkpLines(std::FILE* file, BkpRow* rows, int rowCount) {
   return DecodeInto(file, cutter);
 }
 
-int CCode::DecodeReadLines(std::FILE* file, LineRow* rows, int rowCount, bool headerOnly) {
+int CCode::DecodeReadLines(std::FILE* file, LineRow* rows, int rowCount, bool headerOnly, bool* cut) {
+  if (cut) *cut = false;
   if (file == nullptr || rows == nullptr || rowCount <= 0) return 0;
   LineCutter cutter(rows[0], kLineRowSize, headerOnly ? 1 : rowCount, true, headerOnly);
-  return DecodeInto(file, cutter);
+  const int filled = DecodeInto(file, cutter);
+  if (cut) *cut = cutter.Cut();
+  return filled;
 }

@@ -32,7 +32,8 @@ public:
   // As above for referred data files, rows of 32,767 bytes. Reading stops at
   // a line longer than 32,766 characters (its first 32,766 stay) or when the
   // table is full. With headerOnly, only rows[0] is filled, with the first line.
-  int DecodeReadLines(std::FILE* file, LineRow* rows, int rowCount, bool headerOnly);
+  // *cut (when given) tells whether reading stopped at an over-long line.
+  int DecodeReadLines(std::FILE* file, LineRow* rows, int rowCount, bool headerOnly, bool* cut = nullptr);
 
   // The steps of the transform.
   static void SwapNibbles(std::uint8_t* block);

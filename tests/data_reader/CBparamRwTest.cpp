@@ -100,6 +100,16 @@ TEST_F(CBparamRwTest, AtMost799DataLinesAreRead) {
   EXPECT_EQ(799, m_reader.ReadFile(path, 0, 1, 0));
 }
 
+TEST_F(CBparamRwTest, OverlongLineFailsTheRead) {
+  // The lines after an over-long one would never be read: no partial column.
+  const std::string path = Scrambled("over.vmp", kTag + "M1\r\n[N]a:2=1\r\n[N]b:2=" +
+                                                     std::string(40000, '7') + "\r\n[N]c:2=3\r\n");
+  m_reader.SetModel("M1", 0);
+  EXPECT_EQ(-1, m_reader.ReadFile(path, 0, 0, 0));
+  EXPECT_EQ(0, m_reader.ReadFile(path, 0, 0, 1));
+  EXPECT_NE(std::string::npos, m_reader.GetLastError().find("32,766"));
+}
+
 TEST_F(CBparamRwTest, ShorterFileAfterALongerOne) {
   EXPECT_EQ(5, m_reader.ReadFile(Scrambled("a.vmp", kTag + "M\r\n[N]a:1=1\r\n[N]b:1=2\r\n[N]c:1=3\r\n"), 0, 0, 1));
   // No CR LF after the last line: the rows of the longer file must not count.
