@@ -1,8 +1,10 @@
 #include "platform/DialogBase.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +48,15 @@ void SetTextOf(QWidget* w, const QString& text) {
     const int index = c->findText(text, Qt::MatchFixedString);
     c->setCurrentIndex(index);
   }
+}
+
+// True when the focus only went into the control's own drop-down list: the
+// control has not lost it.
+bool FocusStaysWith(QObject* control, const QFocusEvent* event) {
+  if (event->reason() == Qt::PopupFocusReason) return true;
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (w == control) return true;
+  return false;
 }
 
 QPointer<DialogBase>& MainWindowRef() {
@@ -242,7 +253,7 @@ void DialogBase::OnKillFocus(int id, std::function<void()> handler) {
 }
 
 bool DialogBase::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut) {
+  if (event->type() == QEvent::FocusOut && !FocusStaysWith(watched, static_cast<QFocusEvent*>(event))) {
     auto it = killFocus_.find(watched);
     if (it != killFocus_.end()) it->second();
   }

@@ -86,11 +86,12 @@ TEST_F(CommScreenTest, TypedValueSelectsTheEqualItemWhenTheComboLosesTheFocus) {
   struct Case {
     int control;
     const char* typed;
+    const char* shownWithListOpen;  // opening the combo's own list keeps the focus there
     const char* shown;
-  } cases[] = {{C::kIdBaud, "12345", "9600"},
-               {C::kIdBaud, "38400", "38400"},
-               {C::kIdCtrlId, "17", "17"},
-               {C::kIdCtrlId, "abc", "1"}};
+  } cases[] = {{C::kIdBaud, "12345", "12345", "9600"},
+               {C::kIdBaud, "38400", "38400", "38400"},
+               {C::kIdCtrlId, "17", "17", "17"},
+               {C::kIdCtrlId, "abc", "abc", "1"}};
   CDlgComm dialog(0, nullptr);
   dialog.CreatePopup(nullptr);
   dialog.show();
@@ -102,6 +103,10 @@ TEST_F(CommScreenTest, TypedValueSelectsTheEqualItemWhenTheComboLosesTheFocus) {
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), c.typed);
     EXPECT_EQ(box->currentText().toStdString(), c.typed);
+    box->showPopup();
+    EXPECT_EQ(box->currentText().toStdString(), c.shownWithListOpen) << c.typed;
+    box->hidePopup();
+    box->setFocus();
     dialog.Item(C::kIdCheck)->setFocus();
     EXPECT_EQ(box->currentText().toStdString(), c.shown) << c.typed;
   }
