@@ -120,7 +120,7 @@ TEST_F(CommCheckTest, ManualCheckWithoutAnswerShowsTheNoCommunicationMessageAndS
   WriteManualSettings(1, 38400);
   prompt_.ExpectMessage(1109);
   ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
-  EXPECT_EQ(sim_->Received().size(), 3u);
+  EXPECT_EQ(FramesRead(3).size(), 3u);
   EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Error);
   EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassNoSvNo);
   EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);  // nothing written
@@ -131,7 +131,7 @@ TEST_F(CommCheckTest, ControllerThatAnswersOnlyTheEchoTestCountsAsNoAnswer) {
   WriteManualSettings(1, 38400);
   prompt_.ExpectMessage(1109);
   ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
-  const auto frames = sim_->Received();
+  const auto frames = FramesRead(4);
   ASSERT_EQ(frames.size(), 4u);
   for (size_t k = 1; k < 4; ++k) EXPECT_EQ(Request(frames[k]), std::make_pair(0x03, 0x900C)) << k;
   EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);
@@ -154,7 +154,7 @@ TEST_F(CommCheckTest, PortThatCannotTakeTheNextRateEndsTheScanWithThePortOpenErr
   // The check has ended, so the start-up dialog lets the operator go on.
   ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
   EXPECT_EQ(tried_.size(), 2u);
-  EXPECT_EQ(sim_->Received().size(), 3u);
+  EXPECT_EQ(FramesRead(3).size(), 3u);
 }
 
 TEST_F(CommCheckTest, NotAvailableShowsThePortOpenErrorAndEnablesNext) {

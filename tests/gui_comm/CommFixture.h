@@ -139,6 +139,14 @@ class CommFixture : public ::testing::Test {
         timeoutMs);
   }
 
+  // The frames the simulator has read, once it has read `count` of them: when
+  // a check ends on time-outs, it may still be reading the last transmission.
+  std::vector<std::vector<std::uint8_t>> FramesRead(std::size_t count) {
+    const bool readAll = QTest::qWaitFor([&] { return sim_->Received().size() >= count; }, 5000);
+    EXPECT_TRUE(readAll) << sim_->Received().size() << " of " << count << " frames read";
+    return sim_->Received();
+  }
+
   // Closes the port and waits until nothing holds it any more: the receive
   // thread of an exchange that ended inside one of its own messages lets go
   // of the port a moment after that message returns.

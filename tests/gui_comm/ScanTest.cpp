@@ -25,7 +25,7 @@ TEST_F(ScanTest, ScanWithoutControllerTriesAll192CandidatesThenShowsTheMessageOn
     EXPECT_EQ(tried_[k].id, static_cast<int>(k / 6) + 1) << k;
     EXPECT_EQ(tried_[k].baudRate, rates[k % 6]) << k;
   }
-  EXPECT_EQ(sim_->Received().size(), 192u * 3u);
+  EXPECT_EQ(FramesRead(192u * 3u).size(), 192u * 3u);
   EXPECT_EQ(prompt_.ShownPrompts().size(), 1u);
   EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassNoSvNo);
   EXPECT_EQ(TempProgramFolder::ReadText(SettingsPath()), before);
