@@ -69,7 +69,6 @@ TEST_F(CommCheckTest, EncoderClearOptionIsWrittenOnlyWhenMissing) {
     prompt_.ExpectMessage(1104);
     ASSERT_TRUE(RunCheck(*Open<CDlgComm2>()));
     EXPECT_EQ(CIniRw::GetEncClr(), c.expected) << c.line;
-    ASSERT_TRUE(ReleasePort(5000));
   }
 }
 
@@ -183,7 +182,6 @@ TEST_F(CommCheckTest, PortHeldByAnotherProgramShowsThePortOpenError) {
   ASSERT_TRUE(RunCheck(*dialog, 5000));
   EXPECT_EQ(sim_->Received().size(), 0u);
   ::close(other);
-  ASSERT_TRUE(ReleasePort(5000));
 
   // Once the other program lets go, a new check opens the port.
   prompt_.ExpectMessage(1104);

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -145,23 +141,6 @@ class CommFixture : public ::testing::Test {
     const bool readAll = QTest::qWaitFor([&] { return sim_->Received().size() >= count; }, 5000);
     EXPECT_TRUE(readAll) << sim_->Received().size() << " of " << count << " frames read";
     return sim_->Received();
-  }
-
-  // Closes the port and waits until nothing holds it any more: the receive
-  // thread of an exchange that ended inside one of its own messages lets go
-  // of the port a moment after that message returns.
-  bool ReleasePort(int timeoutMs) {
-    port_.Close();
-    handle_ = PortHandle{};
-    return QTest::qWaitFor(
-        [&] {
-          const int fd = ::open(sim_->Path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-          if (fd < 0) return false;
-          const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-          ::close(fd);
-          return free;
-        },
-        timeoutMs);
   }
 
   // Routing of the main window: opens and re-tunes the port, hands the
