@@ -29,14 +29,20 @@ void PlainMessageLoop::InvokeOnUiThread(const std::function<void()>& fn) {
   std::unique_lock<std::mutex> lock(state->mutex);
   if (state->closed) return;
   state->queue.push_back({fn, &done});
+  // Woken outside the lock, the UI thread does not block at once on the
+  // mutex that this thread still holds.
+  lock.unlock();
   state->workReady.notify_one();
+  lock.lock();
   state->workDone.wait(lock, [&] { return done; });
 }
 
 void PlainMessageLoop::PostToUiThread(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(state_->mutex);
-  if (state_->closed) return;
-  state_->queue.push_back({std::move(fn), nullptr});
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->closed) return;
+    state_->queue.push_back({std::move(fn), nullptr});
+  }
   state_->workReady.notify_one();
 }
 
@@ -49,7 +55,9 @@ bool PlainMessageLoop::ServeOne(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   if (work.done) {
     *work.done = true;
+    lock.unlock();  // the waiting caller wakes to a free mutex
     state_->workDone.notify_all();
+    lock.lock();
   }
   return true;
 }
