@@ -69,11 +69,13 @@ void ReceiveLoop(WorkerThread::Control& control, int port, int wake,
     }
     if (n == 0) continue;  // the input was discarded after the wake-up
     t_readEpoch = epoch;
+    // One piece of work for the bytes of one read; a stop ends it between bytes.
+    if (!control.Enter()) return;
     for (ssize_t i = 0; i < n; ++i) {
-      if (!control.Enter()) return;
+      if (control.StopRequested()) return;
       callback(buffer[i]);
-      control.Leave();
     }
+    control.Leave();
   }
 }
 

@@ -19,11 +19,6 @@ struct UiWaitAccess {
   }
 };
 
-bool WorkerThread::Control::StopRequested() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return stop_;
-}
-
 bool WorkerThread::Control::Enter() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (stop_) return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -39,7 +40,7 @@ class WorkerThread {
   // The worker's side.
   class Control {
    public:
-    bool StopRequested();
+    bool StopRequested() const { return stop_.load(); }  // without a lock: cheap between bytes
     bool Enter();  // false once a stop was requested
     void Leave();
 
@@ -49,7 +50,7 @@ class WorkerThread {
     enum class State { Idle, Busy, WaitingOnUi, Done };
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};  // written under mutex_
     State state_ = State::Idle;
   };
 
