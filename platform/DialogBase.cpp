@@ -174,6 +174,13 @@ void DialogBase::closeEvent(QCloseEvent* event) {
 
 DialogBase::KeyAction DialogBase::PreTranslateKey(int) { return KeyAction::Pass; }
 
+DialogBase::KeyAction DialogBase::SwallowEnterCloseOnEscape(int qtKey) {
+  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) return KeyAction::Swallow;
+  if (qtKey != Qt::Key_Escape) return KeyAction::Pass;
+  PostClose();
+  return KeyAction::Swallow;
+}
+
 QWidget* DialogBase::Item(int id) const {
   auto it = items_.find(id);
   return it == items_.end() ? nullptr : it->second;

@@ -102,6 +102,9 @@ class DialogBase : public QDialog {
   virtual void OnClose() { EndDialog(kIdCancel); }
   // The window goes away: at the end of a modal run, or DestroyWindow.
   virtual void OnDestroy() {}
+  // The key rule of the communicating dialogs and the main window: Enter
+  // does nothing; Escape closes the dialog (PostClose) and goes no further.
+  KeyAction SwallowEnterCloseOnEscape(int qtKey);
 
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

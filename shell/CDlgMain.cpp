@@ -190,12 +190,7 @@ LResult CDlgMain::OnRtnTop(WParam, LParam) {
 // ---- keys and shutdown ----
 
 DialogBase::KeyAction CDlgMain::PreTranslateKey(int qtKey) {
-  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) return KeyAction::Swallow;
-  if (qtKey == Qt::Key_Escape) {
-    PostClose();
-    return KeyAction::Swallow;
-  }
-  return KeyAction::Pass;
+  return SwallowEnterCloseOnEscape(qtKey);
 }
 
 void CDlgMain::ClosePort() {
