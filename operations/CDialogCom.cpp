@@ -99,7 +99,10 @@ void CDialogCom::BeginComm(int group, int show, const std::string& text) {
     ShowPortOpenError();
     return;
   }
-  DeleteModbus();  // never more than one exchange
+  // Never more than one exchange on the port: one that another dialog still
+  // runs (a page's check behind a tab) ends first.
+  if (CDialogCom* other = GetExchangeOwner(); other && other != this) other->EndComm();
+  DeleteModbus();
   SelectCommand(group);
   ShowProgress(show, text);
   CreateModbus(group);
@@ -201,12 +204,7 @@ void CDialogCom::ReturnToTop() {
 // ---- keys and closing ----
 
 DialogBase::KeyAction CDialogCom::PreTranslateKey(int qtKey) {
-  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) return KeyAction::Swallow;
-  if (qtKey == Qt::Key_Escape) {
-    PostClose();
-    return KeyAction::Swallow;
-  }
-  return KeyAction::Pass;
+  return SwallowEnterCloseOnEscape(qtKey);
 }
 
 void CDialogCom::OnDestroy() { EndComm(); }

@@ -217,6 +217,26 @@ TEST_F(DialogComTest, ClosingTheDialogEndsItsExchangeFirst) {
   EXPECT_EQ(CDialogCom::GetExchangeOwner(), nullptr);
 }
 
+TEST_F(DialogComTest, AnExchangeStartedWhileAnotherRunsEndsTheOtherFirst) {
+  SimConfig config;
+  config.faults = {*SimFault::Parse("none:1")};  // the first dialog's request goes unanswered
+  SimulatedLine line(config);
+  ASSERT_TRUE(line.Ok());
+  TestComDialog first;
+  TestComDialog second;
+  second.endOnReply = true;
+  first.BeginComm(kEcho, 1, "x");
+  second.BeginComm(kEcho, 1, "y");
+  EXPECT_EQ(first.GetModbus(), nullptr);
+  EXPECT_EQ(first.GetProgress(), nullptr);
+  EXPECT_TRUE(first.IsDialogEnabled());
+  EXPECT_TRUE(WaitUntil([&] { return second.replies == 1; }));
+  Pump(300);  // a time-out of the first exchange would resend by now
+  EXPECT_EQ(first.sendings, 1);
+  EXPECT_EQ(first.replies, 0);
+  EXPECT_EQ(second.sendings, 1);
+}
+
 TEST_F(DialogComTest, EnterIsSwallowedAndEscapeClosesTheDialog) {
   TestComDialog dialog;
   OnNextModal([&](QWidget*) {
