@@ -138,6 +138,34 @@ TEST_F(MainWindowTest, EscapeEndsTheProgramAndEnterDoesNothing) {
   EXPECT_EQ(main.GetPortHandle(), nullptr);
 }
 
+TEST_F(MainWindowTest, EndAtStartUpAndEscapeOnTheCommsPageEndTheProgram) {
+  LinkSimulator(SimConfig{});
+  ScriptedPrompt prompt;
+  {
+    CDlgMain main;
+    main.Port().SetProgramFolder(folder_.Path());
+    OnNextModal([&](QWidget* agree) {
+      OnNextModal(
+          [&](QWidget* comm) {
+            QTest::mouseClick(qobject_cast<DialogBase*>(comm)->ItemAs<QPushButton>(CDialogCnfComm::kIdEnd),
+                              Qt::LeftButton);
+          },
+          agree);
+      QTest::mouseClick(qobject_cast<DialogBase*>(agree)->ItemAs<QPushButton>(CDlgAgree::kIdAgree), Qt::LeftButton);
+    });
+    EXPECT_EQ(main.DoModal(), 2);
+    EXPECT_FALSE(main.isVisible());
+  }
+  prompt.ExpectMessage(1104);
+  CDlgMain main;
+  const int result = RunStartUp(main, [&] {
+    main.ItemAs<QTabWidget>(CDlgMain::kIdTab)->setCurrentIndex(1);
+    QTest::keyClick(main.PageComm()->Item(CDialogCnfComm::kIdPort), Qt::Key_Escape);
+  });
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(main.GetPortHandle(), nullptr);
+}
+
 TEST_F(MainWindowTest, BackToTheTopRerunsTheCommunicationDialogAndTheMainWindowRunsOn) {
   LinkSimulator(SimConfig{});
   ScriptedPrompt prompt;
