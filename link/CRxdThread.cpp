@@ -58,24 +58,22 @@ void ReceiveLoop(WorkerThread::Control& control, int port, int wake,
     if (!WaitForInput(port, wake, portGone, hangUp)) return;
     if (portGone) continue;
     const std::uint64_t epoch = g_discardEpoch.load();
+    // One piece of work: the read and the delivery of its bytes; a stop ends
+    // it between bytes.
     if (!control.Enter()) return;
     const ssize_t n = ::read(port, buffer, sizeof buffer);
     const int error = errno;
-    control.Leave();
-    if (n < 0 && (error == EAGAIN || error == EINTR)) continue;
-    if (n < 0 || (n == 0 && hangUp)) {  // EIO/ENXIO after an unplug, or a hang-up: stop polling the port
-      portGone = true;
-      continue;
-    }
-    if (n == 0) continue;  // the input was discarded after the wake-up
     t_readEpoch = epoch;
-    // One piece of work for the bytes of one read; a stop ends it between bytes.
-    if (!control.Enter()) return;
     for (ssize_t i = 0; i < n; ++i) {
       if (control.StopRequested()) return;
       callback(buffer[i]);
     }
     control.Leave();
+    if (n > 0 || (n < 0 && (error == EAGAIN || error == EINTR))) continue;
+    // Nothing read: after a hang-up or an error (EIO/ENXIO after an unplug)
+    // the port is no longer polled; otherwise the input was discarded after
+    // the wake-up.
+    if (n < 0 || hangUp) portGone = true;
   }
 }
 
