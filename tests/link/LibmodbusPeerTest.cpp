@@ -97,14 +97,7 @@ TEST(LibmodbusPeer, ParameterAreaWriteAndReadBack) {
   for (int r = 0; r < 0x180; ++r) {
     ASSERT_EQ(slave.Register(r), (image.bytes[2 * r] << 8) | image.bytes[2 * r + 1]) << r;
   }
-  std::vector<std::uint32_t> expected;
-  std::size_t at = 0;
-  for (const RegisterItem& item : CEepromMap::ParamTable()) {
-    std::uint32_t value = 0;
-    for (std::uint32_t i = 0; i < item.size; ++i) value = (value << 8) | image.bytes[at++];
-    expected.push_back(value);
-  }
-  EXPECT_EQ(values, expected);
+  EXPECT_EQ(values, ParamItemValues(image));
 }
 
 }  // namespace

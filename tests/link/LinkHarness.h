@@ -8,10 +8,25 @@
 #include <vector>
 
 #include "link/CCommand.h"
+#include "link/CEepromMap.h"
+#include "link/ParamImage.h"
 #include "link/CComport.h"
 #include "link/CModbus.h"
 #include "link/CTimer.h"
 #include "platform/PlainMessageLoop.h"
+
+// The parameter image split into the register map's items, in register order,
+// as a read-back of the whole area must report it.
+inline std::vector<std::uint32_t> ParamItemValues(const ParamImage& image) {
+  std::vector<std::uint32_t> values;
+  std::size_t at = 0;
+  for (const RegisterItem& item : CEepromMap::ParamTable()) {
+    std::uint32_t value = 0;
+    for (std::uint32_t i = 0; i < item.size; ++i) value = (value << 8) | image.bytes[at++];
+    values.push_back(value);
+  }
+  return values;
+}
 
 // Plays the main window and a communicating dialog: the test thread is the
 // UI thread; each good reply that is not the group's last sends the next

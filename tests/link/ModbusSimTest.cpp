@@ -71,14 +71,7 @@ TEST_F(ModbusSim, ParameterAreaWriteThenReadBack) {
   harness.notices.clear();
   ASSERT_TRUE(harness.Run(6));
   // The read-back splits into the register map's items, in register order.
-  std::vector<std::uint32_t> expected;
-  std::size_t at = 0;
-  for (const RegisterItem& item : CEepromMap::ParamTable()) {
-    std::uint32_t value = 0;
-    for (std::uint32_t i = 0; i < item.size; ++i) value = (value << 8) | image.bytes[at++];
-    expected.push_back(value);
-  }
-  EXPECT_EQ(harness.Values(), expected);
+  EXPECT_EQ(harness.Values(), ParamItemValues(image));
 }
 
 TEST_F(ModbusSim, StepSixtyFourWriteAndRead) {

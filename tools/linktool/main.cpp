@@ -10,6 +10,7 @@
 #include "link/CModbus.h"
 #include "platform/PlainMessageLoop.h"
 #include "platform/PortMap.h"
+#include "tools/common/ToolArgs.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ int Usage() {
                "        6/7 parameter area read/write, 8/9 step read/write, 10 date code,\n"
                "        11 SV and APL numbers; write groups need --data (or --zero)\n");
   return 2;
-}
-
-bool ToInt(const char* text, int* value) {
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 0);
-  if (*text == '\0' || *end != '\0' || v < 0 || v > 10'000'000) return false;
-  *value = static_cast<int>(v);
-  return true;
 }
 
 bool ParseHex(const std::string& text, std::vector<std::uint8_t>* out) {
@@ -69,14 +62,14 @@ bool Parse(int argc, char** argv, Options* o) {
     if (!v) return false;
     ++i;
     bool ok = true;
-    if (arg == "--com") ok = ToInt(v, &o->com);
+    if (arg == "--com") ok = ToolArgToInt(v, &o->com);
     else if (arg == "--device") o->device = v;
     else if (arg == "--folder") o->folder = v;
-    else if (arg == "--baud") ok = ToInt(v, &o->baud);
-    else if (arg == "--id") ok = ToInt(v, &o->id);
-    else if (arg == "--group") ok = ToInt(v, &o->group);
-    else if (arg == "--offset") ok = ToInt(v, &o->offset);
-    else if (arg == "--step") ok = ToInt(v, &step) && step >= 1 && step <= 64;
+    else if (arg == "--baud") ok = ToolArgToInt(v, &o->baud);
+    else if (arg == "--id") ok = ToolArgToInt(v, &o->id);
+    else if (arg == "--group") ok = ToolArgToInt(v, &o->group);
+    else if (arg == "--offset") ok = ToolArgToInt(v, &o->offset);
+    else if (arg == "--step") ok = ToolArgToInt(v, &step) && step >= 1 && step <= 64;
     else if (arg == "--data") ok = ParseHex(v, &o->data);
     else return false;
     if (!ok) return false;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "tools/sim/SimServer.h"
+#include "tools/common/ToolArgs.h"
 
 namespace {
 
@@ -27,14 +28,6 @@ int Usage() {
                "fault kinds: %s\n",
                SimFault::Names());
   return 2;
-}
-
-bool ToInt(const char* text, int* value) {
-  char* end = nullptr;
-  const long v = std::strtol(text, &end, 0);
-  if (*text == '\0' || *end != '\0' || v < 0 || v > 10'000'000) return false;
-  *value = static_cast<int>(v);
-  return true;
 }
 
 struct IntOption {
@@ -59,7 +52,7 @@ int main(int argc, char** argv) {
     bool known = false;
     for (const IntOption& option : kIntOptions) {
       if (arg == option.name) {
-        if (!value || !ToInt(value, &(config.*option.field))) return Usage();
+        if (!value || !ToolArgToInt(value, &(config.*option.field))) return Usage();
         known = true;
         ++i;
       }
