@@ -135,9 +135,11 @@ void CFileBind::AppendValues(int isStep, const uint32_t* values, int count) {
   }
 }
 
-void CFileBind::SetValues(const uint32_t* values, int n, int isStep) {
+void CFileBind::SetValues(const uint32_t* values, int n, int isStep, int valueCount) {
+  // Values 0 to n are taken, as far as the source table reaches.
+  const int last = std::min(n, valueCount - 1);
   if (isStep) {
-    for (int k = 0; values && k <= n && k < static_cast<int>(m_stepValues.size()); ++k) {
+    for (int k = 0; values && k <= last && k < static_cast<int>(m_stepValues.size()); ++k) {
       m_stepValues[k] = values[k];
     }
     return;
@@ -145,9 +147,9 @@ void CFileBind::SetValues(const uint32_t* values, int n, int isStep) {
   // The 4-byte item of register 0x0094 comes as two values: high and low half.
   const int split = FindParamRow(0x0094, 0);
   int j = 0;
-  for (int row = 0; values && j <= n && row < static_cast<int>(m_paramValues.size()); ++row) {
+  for (int row = 0; values && j <= last && row < static_cast<int>(m_paramValues.size()); ++row) {
     if (row == split) {
-      const uint32_t low = j + 1 <= n ? values[j + 1] : 0;
+      const uint32_t low = j + 1 <= last ? values[j + 1] : 0;
       m_paramValues[row] = values[j] * 65536u + (low & 0xFFFFu);
       j += 2;
     } else {

@@ -196,7 +196,7 @@ TEST(FileBindSetValues, ParametersWithTheSplitItem) {
   values[split] = 0x1234;
   values[split + 1] = 0xAB5678;
   CFileBind data;
-  data.SetValues(values.data(), 461, 0);
+  data.SetValues(values.data(), 461, 0, static_cast<int>(values.size()));
   EXPECT_EQ(data.GetParamValues()[split], 0x12345678u);
   EXPECT_EQ(data.GetParamValues()[split - 1], values[split - 1]);
   EXPECT_EQ(data.GetParamValues()[split + 1], values[split + 2]);
@@ -208,21 +208,50 @@ TEST(FileBindSetValues, ParametersWithTheSplitItem) {
 TEST(FileBindSetValues, NegativeCountSetsOnlyParaProtect) {
   const uint32_t values[1] = {9};
   CFileBind data;
-  data.SetValues(values, -1, 0);
+  data.SetValues(values, -1, 0, 1);
   for (int r = 0; r < 500; ++r) {
     const uint32_t expected = r == CFileBind::FindParamRow(0x000C, 1) ? 1u : 0u;
     EXPECT_EQ(data.GetParamValues()[r], expected) << r;
   }
-  data.SetValues(values, -1, 1);
+  data.SetValues(values, -1, 1, 1);
   EXPECT_EQ(data.GetStepValues()[0], 0u);
+}
+
+// The reader's value tables hold 500 parameter and 800 step values, while its
+// count in value mode reaches 800: nothing beyond the table handed in is read.
+TEST(FileBindSetValues, NothingIsReadBeyondTheSourceTable) {
+  constexpr uint32_t kBeyond = 0xDEADBEEF;
+  const struct { const char* what; int isStep; int count; int n; } cases[] = {
+      {"parameters, count of a full file", 0, 500, 800},
+      {"parameters, count just past the table", 0, 500, 500},
+      {"parameters, short table", 0, 300, 461},
+      {"steps, count past the table", 1, 800, 800},
+      {"steps, short table", 1, 100, 799},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The table, then values that lie beyond it and must never be taken.
+    std::vector<uint32_t> memory(static_cast<size_t>(c.count) + 64, kBeyond);
+    for (int i = 0; i < c.count; ++i) memory[static_cast<size_t>(i)] = 7;
+    CFileBind data;
+    data.SetValues(memory.data(), c.n, c.isStep, c.count);
+    if (c.isStep) {
+      for (int k = 0; k < 800; ++k) EXPECT_EQ(data.GetStepValues()[k], k < c.count ? 7u : 0u) << k;
+    } else {
+      for (uint32_t v : data.GetParamValues()) EXPECT_NE(v & 0xFFFFu, kBeyond & 0xFFFFu);
+    }
+    // And exactly the table, under the sanitizers.
+    std::vector<uint32_t> exact(static_cast<size_t>(c.count), 7);
+    data.SetValues(exact.data(), c.n, c.isStep, c.count);
+  }
 }
 
 TEST(FileBindSetValues, StepsInclusiveCount) {
   std::vector<uint32_t> values(900, 5);
   CFileBind data;
-  data.SetValues(values.data(), 2, 1);
+  data.SetValues(values.data(), 2, 1, static_cast<int>(values.size()));
   EXPECT_EQ(data.GetStepValues()[2], 5u);
   EXPECT_EQ(data.GetStepValues()[3], 0u);
-  data.SetValues(values.data(), 899, 1);
+  data.SetValues(values.data(), 899, 1, static_cast<int>(values.size()));
   EXPECT_EQ(data.GetStepValues()[799], 5u);
 }
