@@ -18,7 +18,6 @@ constexpr int kTableHeader = 1;
 constexpr int kTableParams = 3;
 constexpr int kTableStep = 4;
 constexpr char kFiller[] = "--------------";  // fourteen hyphens
-constexpr int kFillerLength = 14;
 constexpr char kUnitNameFormat[] = "%s";
 constexpr int kBackupFormatVersion = 3;
 
@@ -73,12 +72,18 @@ std::string LocalDateTime() {
   return std::string(buffer, length);
 }
 
+// A filler line as written: ",", the register offset (none in the parameter
+// section), "," and the fourteen hyphens, nothing before or after. A value
+// that only begins with hyphens (a unit name) is no filler.
+bool IsFillerLine(const char* line) {
+  if (*line++ != ',') return false;
+  while (*line >= '0' && *line <= '9') ++line;
+  return *line == ',' && std::strcmp(line + 1, kFiller) == 0;
+}
+
 // Empty lines, a lone "\n" and filler lines carry no value.
 bool CarriesNoValue(const char* line) {
-  if (line[0] == '\0' || std::strcmp(line, "\n") == 0) return true;
-  const char* last = std::strrchr(line, ',');
-  const char* tail = last ? last + 1 : line;
-  return std::strncmp(tail, kFiller, kFillerLength) == 0;
+  return line[0] == '\0' || std::strcmp(line, "\n") == 0 || IsFillerLine(line);
 }
 
 int HexDigit(char c) {

@@ -131,7 +131,8 @@ TEST_P(UnitNameTest, WrittenAndReadBack) {
 }
 
 std::string UnitNameCaseName(const ::testing::TestParamInfo<UnitNameCase>& info) {
-  const char* const names[] = {"AtoP", "AllZero", "LeadingZeroBytes", "AB12", "HighBytesAndComma"};
+  const char* const names[] = {"AtoP",          "AllZero",         "LeadingZeroBytes", "AB12", "HighBytesAndComma",
+                               "HyphensThenAB", "FourteenHyphens"};
   return names[info.index];
 }
 
@@ -144,7 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnitNameCase{{0x00004142, 0, 0, 0}, "AB", std::string("AB") + std::string(14, '\0')},
         UnitNameCase{{0x41423132, 0, 0, 0}, "AB12", std::string("AB12") + std::string(12, '\0')},
         UnitNameCase{{0x8CB48A8D, 0x80FF2C41, 0, 0}, "\x8C\xB4\x8A\x8D\x80\xFF,A",
-                     std::string("\x8C\xB4\x8A\x8D\x80\xFF,A") + std::string(8, '\0')}),
+                     std::string("\x8C\xB4\x8A\x8D\x80\xFF,A") + std::string(8, '\0')},
+        // Names that begin like a filler line are names all the same.
+        UnitNameCase{{0x2D2D2D2D, 0x2D2D2D2D, 0x2D2D2D2D, 0x2D2D4142}, "--------------AB", "--------------AB"},
+        UnitNameCase{{0x2D2D2D2D, 0x2D2D2D2D, 0x2D2D2D2D, 0x2D2D0000}, "--------------",
+                     std::string(14, '-') + std::string(2, '\0')}),
     UnitNameCaseName);
 
 TEST(FileBindBuild, StepSection) {
