@@ -213,5 +213,5 @@ const char* CBparamRw::EvalBranch(const char* text) {
   static std::string result;
   CBrunchAnal analyzer;
   result = analyzer.Analyze(text);
-  return result.c_str();
+  return analyzer.ChoiceCut() ? nullptr : result.c_str();
 }

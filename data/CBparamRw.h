@@ -77,6 +77,7 @@ public:
   static std::uint32_t BytesToValue(const std::uint8_t* bytes, int count);
 
   // Runs a branch expression; the chosen text lives until the next call.
+  // Null when the chosen value is longer than a branch holds (51 characters).
   static const char* EvalBranch(const char* text);
 
 private:

@@ -151,6 +151,35 @@ TEST_F(CBparamRwTest, MalformedExpressionFailsTheRead) {
   EXPECT_TRUE(m_reader.GetLastError().empty());
 }
 
+// A branch value longer than its 51-character record fails the read like a
+// malformed expression: its cut text would give a wrong value.
+TEST_F(CBparamRwTest, OverlongBranchValueFailsTheRead) {
+  auto ones = [](int count) {  // "(1+1+...+1)", 2 * count + 1 characters
+    std::string sum = "(1";
+    for (int i = 1; i < count; ++i) sum += "+1";
+    return sum + ")";
+  };
+  const struct { const char* what; std::string field; int value; } cases[] = {
+      {"51 characters in a branch", "(1<2:" + ones(25) + "?7)", 25},
+      {"53 characters in a branch", "(1<2:" + ones(26) + "?7)", -1},
+      {"53 characters outside a branch", ones(26), 26},
+      {"a long value that is not chosen", "(1>2:" + ones(26) + "?7)", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Scrambled("b.vmp", kTag + "M1\r\n[N]x:1=9\r\n[C]a:2=" + c.field + "\r\n");
+    m_reader.SetModel("M1", 0);
+    if (c.value < 0) {
+      EXPECT_EQ(-1, m_reader.ReadFile(path, 0, 0, 0));
+      EXPECT_EQ(0, m_reader.ReadFile(path, 0, 0, 1));
+      EXPECT_NE(std::string::npos, m_reader.GetLastError().find("51"));
+    } else {
+      EXPECT_EQ(3, m_reader.ReadFile(path, 0, 0, 0));
+      EXPECT_EQ((std::vector<std::uint8_t>{9, 0, static_cast<std::uint8_t>(c.value)}), Image(0, 3));
+    }
+  }
+}
+
 TEST_F(CBparamRwTest, LineParts) {
   const struct { const char* line; int type; int size; const char* field1; } cases[] = {
       {"[N]speed:2=100,200,300", 0, 2, "200"},
