@@ -19,17 +19,18 @@ std::string FolderOf(const std::string& path) {
 }
 
 // A new, empty file beside `target` (same folder, so that it can be renamed
-// over it). The destructor removes it unless it was committed.
+// over it), made with `mode` (less the umask). The destructor removes it
+// unless it was committed.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& target) {
+  TemporaryFile(const std::string& target, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path path(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string name = "." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                                std::to_string(counter++);
       path_ = (std::filesystem::path(FolderOf(target)) / name).string();
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd_ >= 0 || errno != EEXIST) break;
     }
     created_ = fd_ >= 0;
@@ -48,10 +49,10 @@ class TemporaryFile {
   // Takes the earlier file's permission bits and, where allowed, its owner.
   void CopyModeOf(const struct stat& earlier) {
     if (fd_ < 0) return;
-    ::fchmod(fd_, earlier.st_mode & 07777);
     if (::fchown(fd_, earlier.st_uid, earlier.st_gid) != 0) {
-      // Only root may give a file away; the file is then this user's.
+      // Only root may give a file away: the new file is then this user's.
     }
+    ::fchmod(fd_, earlier.st_mode & 07777);
   }
 
   // Writes the content and brings it to the disk.
@@ -59,6 +60,7 @@ class TemporaryFile {
     if (fd_ < 0) return false;
     file_ = ::fdopen(fd_, "wb");
     if (!file_) return Fail();
+    errno = 0;
     const bool written = fill(file_) && std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
     if (!written) return Fail(EIO);
     const int closed = std::fclose(file_);
@@ -133,7 +135,8 @@ FileReplacer::Outcome FileReplacer::Replace(const std::string& path, const Fille
     }
   }
   errno = 0;
-  TemporaryFile temporary(target);
+  // Private while it is written when it replaces a file whose mode it then takes.
+  TemporaryFile temporary(target, outcome.existed ? 0600 : 0666);
   if (outcome.existed) temporary.CopyModeOf(earlier);
   if (temporary.Write(fill) && temporary.RenameOver(target)) {
     SyncFolder(target);
