@@ -13,4 +13,5 @@ struct BranchRecord {
   std::int32_t left = 0;
   std::int32_t right = 0;
   char value[kValueSize] = {};
+  bool valueCut = false;       // the value was longer than the record holds
 };

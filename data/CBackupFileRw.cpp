@@ -1,15 +1,13 @@
 #include "data/CBackupFileRw.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "data/CFileBind.h"
+#include "platform/FileReplacer.h"
 #include "platform/IPrompt.h"
 #include "platform/StringTable.h"
 
@@ -19,6 +17,7 @@ constexpr int kMsgReplace = 605;
 constexpr int kMsgIncompatible = 1712;
 constexpr int kMsgCannotWrite = 1790;
 constexpr int kMsgCannotRead = 1791;
+constexpr int kMsgCannotWriteNew = 1792;
 constexpr char kStepDataMark[] = "StepData";
 constexpr char kFilter[] = "Backup File(*.bkp)";
 constexpr char kExtension[] = "bkp";
@@ -46,22 +45,6 @@ std::string Format(int id, const std::string& argument) {
 bool Exists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
-}
-
-// Creates a new, empty file beside `target` (same folder, so that it can be
-// renamed over it); empty path when none could be made.
-std::string CreateTemporaryBeside(const std::string& target, int* fd) {
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path path(target);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = "." + path.filename().string() + ".tmp" + std::to_string(getpid()) +
-                             "-" + std::to_string(counter++);
-    const std::string candidate = (path.parent_path() / name).string();
-    *fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (*fd >= 0) return candidate;
-    if (errno != EEXIST) break;
-  }
-  return {};
 }
 
 }  // namespace
@@ -111,27 +94,21 @@ bool CBackupFileRw::WriteFile(std::FILE* file, const CFileBind& data) {
 }
 
 bool CBackupFileRw::SaveFile(const std::string& path, const CFileBind& data) {
-  int fd = -1;
-  const std::string temporary = CreateTemporaryBeside(path, &fd);
-  bool written = false;
-  if (!temporary.empty()) {
-    std::FILE* raw = ::fdopen(fd, "wb");
-    if (!raw) ::close(fd);
-    FilePtr file(raw);
-    written = file && WriteFile(file.get(), data) && std::fflush(file.get()) == 0 &&
-              ::fsync(::fileno(file.get())) == 0;
-    written = std::fclose(file.release()) == 0 && written;
-    written = written && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!written) std::remove(temporary.c_str());
-  }
-  if (!written) ShowMessageText(Format(kMsgCannotWrite, path), kMsgCannotWrite, MbIcon::Error);
-  return written;
+  const FileReplacer::Outcome outcome =
+      FileReplacer::Replace(path, [this, &data](std::FILE* file) { return WriteFile(file, data); });
+  if (outcome) return true;
+  // Message 1790 tells that an earlier file was left as it was; without one, 1792.
+  const int id = outcome.existed ? kMsgCannotWrite : kMsgCannotWriteNew;
+  ShowMessageText(Format(id, path), id, MbIcon::Error);
+  return false;
 }
 
 int CBackupFileRw::ReadFile(const std::string& path, CFileBind* data, int controllerSvCode,
                             int force) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
+  struct stat info {};
+  // A folder opens for reading too, but holds no file to read.
+  if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
     ShowMessageText(Format(kMsgCannotRead, path), kMsgCannotRead, MbIcon::Error);
     return 0;
   }

@@ -28,8 +28,10 @@ class CBackupFileRw {
 
   // Writes the data set's two parts to `path` through a temporary file in the
   // same folder that then replaces the target, so the target is either the
-  // earlier file or the complete new one. On failure shows message 1790 and
-  // returns false; an earlier file at `path` stays as it was.
+  // earlier file or the complete new one. A symbolic link is followed and the
+  // file it leads to replaced. A read-only file is not replaced. On failure
+  // shows message 1790 (an earlier file stays as it was) or 1792 (no file
+  // stood there) and returns false.
   bool SaveFile(const std::string& path, const CFileBind& data);
   // Writes part 0 and part 1 to an open file. False on a write error.
   bool WriteFile(std::FILE* file, const CFileBind& data);

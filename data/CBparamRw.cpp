@@ -58,7 +58,10 @@ int CBparamRw::FindModelColumn(const std::string& path, const std::string& model
   if (!file) return -1;
   std::vector<char> row(CCode::kLineRowSize, '\0');
   CCode code;
-  if (code.DecodeReadLines(file.get(), reinterpret_cast<CCode::LineRow*>(row.data()), 1, true) < 1)
+  bool cut = false;
+  // A header longer than a line holds is not searched: its last item before
+  // the cut could match a model by accident, and the file cannot be read.
+  if (code.DecodeReadLines(file.get(), reinterpret_cast<CCode::LineRow*>(row.data()), 1, true, &cut) < 1 || cut)
     return -1;
   const std::string list = MbText::ReplaceAll(row.data(), kModelTag, "");
   std::size_t p = 0;
@@ -210,5 +213,5 @@ const char* CBparamRw::EvalBranch(const char* text) {
   static std::string result;
   CBrunchAnal analyzer;
   result = analyzer.Analyze(text);
-  return result.c_str();
+  return analyzer.ChoiceCut() ? nullptr : result.c_str();
 }

@@ -32,7 +32,8 @@ public:
   std::int32_t GetStroke() const { return m_stroke; }
 
   // 0-based column of model in the header of the file at path; -1 when the
-  // header does not list it or the file cannot be read.
+  // header does not list it, is longer than 32,766 characters, or the file
+  // cannot be read.
   static int FindModelColumn(const std::string& path, const std::string& model);
 
   // Mode 0: image bytes written (the sum of the line sizes); -1 for a negative
@@ -76,6 +77,7 @@ public:
   static std::uint32_t BytesToValue(const std::uint8_t* bytes, int count);
 
   // Runs a branch expression; the chosen text lives until the next call.
+  // Null when the chosen value is longer than a branch holds (51 characters).
   static const char* EvalBranch(const char* text);
 
 private:

@@ -6,6 +6,7 @@
 #include "data/TextNumber.h"
 
 const char* CBrunchAnal::Analyze(const char* text) {
+  m_choiceCut = false;
   const std::string inner = Normalize(text ? text : "");
   int count = 0;
   if (!inner.empty()) {
@@ -54,6 +55,7 @@ std::string_view CBrunchAnal::SplitValue(std::string_view branch, BranchRecord& 
   const std::size_t n = std::min<std::size_t>(value.size(), BranchRecord::kValueSize - 1);
   std::memcpy(record.value, value.data(), n);
   record.value[n] = '\0';
+  record.valueCut = n < value.size();
   return colon == std::string_view::npos ? std::string_view{} : branch.substr(0, colon);
 }
 
@@ -72,6 +74,7 @@ std::size_t CBrunchAnal::FindOperator(std::string_view condition, BranchRecord& 
 
 const char* CBrunchAnal::Evaluate(int count) {
   m_result.clear();
+  m_choiceCut = false;
   for (int i = 0; i < count && i < kMaxBranches; ++i) {
     BranchRecord& r = m_records[i];
     const bool holds = (r.op == BranchRecord::kLess && r.left < r.right) ||
@@ -81,6 +84,7 @@ const char* CBrunchAnal::Evaluate(int count) {
     r.matched = holds ? 1 : 0;
     if (holds) {
       m_result = r.value;
+      m_choiceCut = r.valueCut;
       break;
     }
   }

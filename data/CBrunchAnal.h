@@ -22,7 +22,7 @@ public:
   // parentheses are taken off (empty text without them).
   static std::string Normalize(std::string_view text);
   static void ParseBranch(std::string_view branch, BranchRecord& record);
-  // Stores the value (cut at 51 characters) and returns the condition.
+  // Stores the value (cut at 51 characters, marked so) and returns the condition.
   static std::string_view SplitValue(std::string_view branch, BranchRecord& record);
   // Sets the operator code; returns the operator's position (npos for none).
   static std::size_t FindOperator(std::string_view condition, BranchRecord& record);
@@ -30,8 +30,12 @@ public:
   const char* Evaluate(int count);
 
   const BranchRecord& Record(int index) const { return m_records[index]; }
+  // Whether the chosen value was longer than a record holds: the chosen text
+  // is then only its beginning and must not be used.
+  bool ChoiceCut() const { return m_choiceCut; }
 
 private:
   BranchRecord m_records[kMaxBranches];
   std::string m_result;
+  bool m_choiceCut = false;
 };

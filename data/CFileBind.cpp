@@ -18,7 +18,6 @@ constexpr int kTableHeader = 1;
 constexpr int kTableParams = 3;
 constexpr int kTableStep = 4;
 constexpr char kFiller[] = "--------------";  // fourteen hyphens
-constexpr int kFillerLength = 14;
 constexpr char kUnitNameFormat[] = "%s";
 constexpr int kBackupFormatVersion = 3;
 
@@ -73,12 +72,18 @@ std::string LocalDateTime() {
   return std::string(buffer, length);
 }
 
+// A filler line as written: ",", the register offset (none in the parameter
+// section), "," and the fourteen hyphens, nothing before or after. A value
+// that only begins with hyphens (a unit name) is no filler.
+bool IsFillerLine(const char* line) {
+  if (*line++ != ',') return false;
+  while (*line >= '0' && *line <= '9') ++line;
+  return *line == ',' && std::strcmp(line + 1, kFiller) == 0;
+}
+
 // Empty lines, a lone "\n" and filler lines carry no value.
 bool CarriesNoValue(const char* line) {
-  if (line[0] == '\0' || std::strcmp(line, "\n") == 0) return true;
-  const char* last = std::strrchr(line, ',');
-  const char* tail = last ? last + 1 : line;
-  return std::strncmp(tail, kFiller, kFillerLength) == 0;
+  return line[0] == '\0' || std::strcmp(line, "\n") == 0 || IsFillerLine(line);
 }
 
 int HexDigit(char c) {
@@ -135,9 +140,11 @@ void CFileBind::AppendValues(int isStep, const uint32_t* values, int count) {
   }
 }
 
-void CFileBind::SetValues(const uint32_t* values, int n, int isStep) {
+void CFileBind::SetValues(const uint32_t* values, int n, int isStep, int valueCount) {
+  // Values 0 to n are taken, as far as the source table reaches.
+  const int last = std::min(n, valueCount - 1);
   if (isStep) {
-    for (int k = 0; values && k <= n && k < static_cast<int>(m_stepValues.size()); ++k) {
+    for (int k = 0; values && k <= last && k < static_cast<int>(m_stepValues.size()); ++k) {
       m_stepValues[k] = values[k];
     }
     return;
@@ -145,9 +152,9 @@ void CFileBind::SetValues(const uint32_t* values, int n, int isStep) {
   // The 4-byte item of register 0x0094 comes as two values: high and low half.
   const int split = FindParamRow(0x0094, 0);
   int j = 0;
-  for (int row = 0; values && j <= n && row < static_cast<int>(m_paramValues.size()); ++row) {
+  for (int row = 0; values && j <= last && row < static_cast<int>(m_paramValues.size()); ++row) {
     if (row == split) {
-      const uint32_t low = j + 1 <= n ? values[j + 1] : 0;
+      const uint32_t low = j + 1 <= last ? values[j + 1] : 0;
       m_paramValues[row] = values[j] * 65536u + (low & 0xFFFFu);
       j += 2;
     } else {

@@ -28,8 +28,9 @@ class CFileBind {
   void Clear();
   // Appends `count` values to StepValues (isStep != 0) or ParamValues.
   void AppendValues(int isStep, const uint32_t* values, int count);
-  // Takes the values 0 to n (both included) of a referred data file.
-  void SetValues(const uint32_t* values, int n, int isStep);
+  // Takes the values 0 to n (both included) of a referred data file's value
+  // table, which holds valueCount values: none beyond it is read.
+  void SetValues(const uint32_t* values, int n, int isStep, int valueCount);
 
   // Renders the parameter section (svNumber in hundredths: 100 is 1.00).
   void BuildParameterSection(int svNumber);

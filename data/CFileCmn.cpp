@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "data/CDfnSeries.h"
+#include "platform/FileFind.h"
 
 namespace {
 
@@ -63,14 +64,17 @@ std::string CFileCmn::GetStepFileName(const std::string& family, const std::stri
   return family + "_step(" + CDfnSeries::GetCtrlCode(ctrlPattern) + "_SV" + svCode + ").vms";
 }
 
+// The listing finds names without regard to case; the paths for reading take
+// the names as they are on disk, so that what is listed can be read.
 std::string CFileCmn::GetParaFilePath(const std::string& family, const std::string& ctrlPattern,
                                       const std::string& svCode) {
-  return GetDataFolder(family, ctrlPattern) + GetParaFileName(family, ctrlPattern, svCode);
+  return FileFind::NameOnDisk(GetDataFolder(family, ctrlPattern) + GetParaFileName(family, ctrlPattern, svCode));
 }
 
 std::string CFileCmn::GetStepFilePath(const std::string& family, const std::string& ctrlPattern,
                                       const std::string& svCode) {
-  const std::string path = GetDataFolder(family, ctrlPattern) + GetStepFileName(family, ctrlPattern, svCode);
+  const std::string path =
+      FileFind::NameOnDisk(GetDataFolder(family, ctrlPattern) + GetStepFileName(family, ctrlPattern, svCode));
   std::error_code error;
   return std::filesystem::exists(path, error) ? path : std::string();
 }

@@ -23,7 +23,9 @@ class CFileCmn {
   // "<family>_para(<code>_SV<sv>).vmp" and "<family>_step(<code>_SV<sv>).vms".
   static std::string GetParaFileName(const std::string& family, const std::string& ctrlPattern, const std::string& svCode);
   static std::string GetStepFileName(const std::string& family, const std::string& ctrlPattern, const std::string& svCode);
-  // Data folder + parameter file name, whether the file exists or not.
+  // Data folder + parameter file name, whether the file exists or not. A file
+  // whose name differs only in letter case is taken by its name on disk (both
+  // paths).
   static std::string GetParaFilePath(const std::string& family, const std::string& ctrlPattern, const std::string& svCode);
   // Data folder + step data file name; empty when the file does not exist.
   static std::string GetStepFilePath(const std::string& family, const std::string& ctrlPattern, const std::string& svCode);

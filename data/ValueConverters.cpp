@@ -43,7 +43,13 @@ int ExpressionTextToBytes(const char* text, std::uint8_t* destination, int digit
                           std::string* reason) {
   const std::string field = text ? text : "";
   const std::size_t colon = MbText::Find(field, ':');
-  const std::string e = colon != std::string::npos && colon >= 1 ? CBparamRw::EvalBranch(field.c_str()) : field;
+  const char* chosen = colon != std::string::npos && colon >= 1 ? CBparamRw::EvalBranch(field.c_str()) : field.c_str();
+  if (!chosen) {
+    // A cut value would convert to a wrong number: no value rather than that.
+    if (reason) *reason = "branch value longer than 51 characters\n";
+    return -1;
+  }
+  const std::string e = chosen;
 
   char rendered[24];
   std::snprintf(rendered, sizeof rendered, "%u", static_cast<std::uint32_t>(TextNumber::ToInt64(e)));

@@ -19,7 +19,8 @@ int TextToBytes(const char* text, std::uint8_t* destination, int count, std::siz
                 std::string* reason = nullptr);
 
 // Type C: a branch expression, a parenthesised arithmetic expression or a
-// number. Returns digits, or -1 when the expression is malformed.
+// number. Returns digits, or -1 when the expression is malformed or the
+// chosen branch value is longer than a branch holds.
 int ExpressionTextToBytes(const char* text, std::uint8_t* destination, int digits, std::size_t room,
                           std::string* reason = nullptr);
 

@@ -54,3 +54,15 @@ std::vector<FileFind::Entry> FileFind::Find(const std::string& pattern) {
   std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
   return found;
 }
+
+std::string FileFind::NameOnDisk(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) return path;
+  // A name without wildcards matches exactly the names equal to it without regard to case.
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name.find_first_of("*?") != std::string::npos) return path;
+  for (const Entry& entry : Find(path))
+    if (!entry.isDirectory) return entry.path;
+  return path;
+}

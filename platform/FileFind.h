@@ -21,6 +21,11 @@ class FileFind {
   // list when the folder does not exist or cannot be read.
   static std::vector<Entry> Find(const std::string& pattern);
 
+  // The path as it is on disk: `path` itself when it exists; else the folder
+  // followed by the first file name (in name order) that equals the path's
+  // name without regard to case, as the search finds it; else `path` unchanged.
+  static std::string NameOnDisk(const std::string& path);
+
   // Whether a name matches a name pattern under the rules above.
   static bool NameMatches(const std::string& name, const std::string& pattern);
 };

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <vector>
+
+#include "platform/FileReplacer.h"
 
 namespace {
 
@@ -124,24 +126,12 @@ bool IniFile::WriteString(const std::string& path, const std::string& section, c
     lines.push_back("[" + section + "]");
     lines.push_back(entry);
   }
-  // Write a sibling file first and move it over the old one, so that a failed
-  // write never leaves half a file behind.
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const std::string& line : lines) out << line << '\n';
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (!error) return true;
-  std::filesystem::remove(temporary, error);
-  return false;
+  // The file is replaced as a whole, so a failed write never leaves half a
+  // file behind; a read-only file is not replaced.
+  return static_cast<bool>(FileReplacer::Replace(path, [&lines](std::FILE* out) {
+    for (const std::string& line : lines)
+      if (std::fwrite(line.data(), 1, line.size(), out) != line.size() || std::fputc('\n', out) == EOF)
+        return false;
+    return true;
+  }));
 }

@@ -8,6 +8,7 @@ if(VMQ_WITH_GUI)
       ${CMAKE_CURRENT_LIST_DIR}/KeyRouter.cpp
       ${CMAKE_CURRENT_LIST_DIR}/MappedBitmap.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ProgramName.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/QtApplication.cpp
       ${CMAKE_CURRENT_LIST_DIR}/QtComboList.cpp
       ${CMAKE_CURRENT_LIST_DIR}/QtMessageDispatcher.cpp
       ${CMAKE_CURRENT_LIST_DIR}/QtPrompt.cpp

@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "platform/ProgramName.h"
+#include "platform/QtApplication.h"
 #include "platform/QtMessageDispatcher.h"
 #include "platform/QtPrompt.h"
 #include "platform/QtResources.h"
@@ -15,7 +16,7 @@ CMainApp::CMainApp() = default;
 CMainApp::~CMainApp() = default;
 
 int CMainApp::Run(int argc, char** argv) {
-  QApplication app(argc, argv);
+  const std::unique_ptr<QApplication> app = CreateQtApplication(argc, argv);  // numbers stay in "C"
   QApplication::setApplicationName(QString::fromStdString(ProgramName()));
   QApplication::setQuitOnLastWindowClosed(false);  // the main dialog's end ends the program
   InitQtResources();

@@ -13,6 +13,15 @@ if(TARGET test_data_backup)
     VMQ_FIXTURE_DIR="${CMAKE_CURRENT_LIST_DIR}/data_backup/fixtures")
 endif()
 
+# The backup writer with fdopen made to fail (wrapped at link time).
+vmq_add_gtest(test_backup_open_failure
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_backup/BackupOpenFailureTest.cpp
+  LIBS vmq_data_backup vmq_shell_version vmq_link vmq_test_support
+  LABELS unit)
+if(TARGET test_backup_open_failure)
+  target_link_options(test_backup_open_failure PRIVATE -Wl,--wrap=fdopen)
+endif()
+
 # vmq-datafile turns the fixed backup file into values, writes them into a new
 # backup file and reads both back to the same images.
 if(VMQ_TESTS AND TARGET vmq-datafile)

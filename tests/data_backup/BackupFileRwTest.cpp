@@ -190,9 +190,9 @@ TEST_F(BackupFileRwTest, FailedWriteLeavesTheEarlierFile) {
     EXPECT_EQ(ReadAll(path), "earlier");
   }
   {
-    // A folder that does not exist.
+    // A folder that does not exist: no earlier file to speak of.
     ScriptedPrompt prompt;
-    prompt.ExpectMessage(1790);
+    prompt.ExpectMessage(1792);
     EXPECT_FALSE(CBackupFileRw().SaveFile(m_dir.File("no/such/folder.bkp"), data));
   }
   {
@@ -200,7 +200,7 @@ TEST_F(BackupFileRwTest, FailedWriteLeavesTheEarlierFile) {
     const std::string folder = m_dir.File("taken.bkp");
     std::filesystem::create_directories(folder + "/inside");
     ScriptedPrompt prompt;
-    prompt.ExpectMessage(1790);
+    prompt.ExpectMessage(1792);
     EXPECT_FALSE(CBackupFileRw().SaveFile(folder, data));
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside"));
     std::filesystem::remove_all(folder);
@@ -213,6 +213,56 @@ TEST_F(BackupFileRwTest, FailedWriteLeavesTheEarlierFile) {
   EXPECT_EQ(entries, 1);
   ASSERT_TRUE(CBackupFileRw().SaveFile(path, data));
   EXPECT_EQ(DecodedLines(path).size(), 1525u);
+}
+
+// A target its owner made read-only is left as it is (message 1790); a
+// symbolic link is followed and the file it leads to replaced.
+TEST_F(BackupFileRwTest, ReadOnlyTargetsStayAndLinksAreFollowed) {
+  struct Case {
+    const char* what;
+    unsigned mode;      // of the earlier file "real"
+    bool viaLink;       // the save names a link "t" to it, else "real" itself
+    bool saved;
+    int message;        // 0: none
+  };
+  const Case cases[] = {
+      {"read-only file", 0444, false, false, 1790},
+      {"read-only for its owner only", 0464, false, false, 1790},
+      {"link to a read-only file", 0444, true, false, 1790},
+      {"link to a writable file", 0640, true, true, 0},
+  };
+  CFileBind data;
+  BuildSections(&data, MakeValues(8), 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string real = dir.File("real");
+    WriteAll(real, "earlier");
+    ASSERT_EQ(::chmod(real.c_str(), c.mode), 0);
+    if (c.viaLink) std::filesystem::create_symlink("real", dir.File("t"));
+    ScriptedPrompt prompt;
+    if (c.message) prompt.ExpectMessage(c.message);
+    EXPECT_EQ(CBackupFileRw().SaveFile(c.viaLink ? dir.File("t") : real, data), c.saved);
+    EXPECT_EQ(ReadAll(real) == "earlier", !c.saved);
+    struct stat info {};
+    ASSERT_EQ(::lstat(real.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777u, c.mode);
+    if (c.viaLink) {
+      EXPECT_TRUE(std::filesystem::is_symlink(dir.File("t")));
+    }
+    if (c.saved) {
+      EXPECT_EQ(DecodedLines(real).size(), 1525u);
+    }
+  }
+}
+
+// A folder opens for reading too; it is refused like a file that cannot be opened.
+TEST_F(BackupFileRwTest, FolderIsRefusedWhenRead) {
+  ScriptedPrompt prompt;
+  prompt.ExpectMessage(1791);
+  CFileBind read;
+  EXPECT_EQ(CBackupFileRw().ReadFile(m_dir.Path(), &read, 100, 1), 0);
 }
 
 TEST_F(BackupFileRwTest, OpenFileChoice) {

@@ -131,7 +131,8 @@ TEST_P(UnitNameTest, WrittenAndReadBack) {
 }
 
 std::string UnitNameCaseName(const ::testing::TestParamInfo<UnitNameCase>& info) {
-  const char* const names[] = {"AtoP", "AllZero", "LeadingZeroBytes", "AB12", "HighBytesAndComma"};
+  const char* const names[] = {"AtoP",          "AllZero",         "LeadingZeroBytes", "AB12", "HighBytesAndComma",
+                               "HyphensThenAB", "FourteenHyphens"};
   return names[info.index];
 }
 
@@ -144,7 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnitNameCase{{0x00004142, 0, 0, 0}, "AB", std::string("AB") + std::string(14, '\0')},
         UnitNameCase{{0x41423132, 0, 0, 0}, "AB12", std::string("AB12") + std::string(12, '\0')},
         UnitNameCase{{0x8CB48A8D, 0x80FF2C41, 0, 0}, "\x8C\xB4\x8A\x8D\x80\xFF,A",
-                     std::string("\x8C\xB4\x8A\x8D\x80\xFF,A") + std::string(8, '\0')}),
+                     std::string("\x8C\xB4\x8A\x8D\x80\xFF,A") + std::string(8, '\0')},
+        // Names that begin like a filler line are names all the same.
+        UnitNameCase{{0x2D2D2D2D, 0x2D2D2D2D, 0x2D2D2D2D, 0x2D2D4142}, "--------------AB", "--------------AB"},
+        UnitNameCase{{0x2D2D2D2D, 0x2D2D2D2D, 0x2D2D2D2D, 0x2D2D0000}, "--------------",
+                     std::string(14, '-') + std::string(2, '\0')}),
     UnitNameCaseName);
 
 TEST(FileBindBuild, StepSection) {
@@ -196,7 +201,7 @@ TEST(FileBindSetValues, ParametersWithTheSplitItem) {
   values[split] = 0x1234;
   values[split + 1] = 0xAB5678;
   CFileBind data;
-  data.SetValues(values.data(), 461, 0);
+  data.SetValues(values.data(), 461, 0, static_cast<int>(values.size()));
   EXPECT_EQ(data.GetParamValues()[split], 0x12345678u);
   EXPECT_EQ(data.GetParamValues()[split - 1], values[split - 1]);
   EXPECT_EQ(data.GetParamValues()[split + 1], values[split + 2]);
@@ -208,21 +213,50 @@ TEST(FileBindSetValues, ParametersWithTheSplitItem) {
 TEST(FileBindSetValues, NegativeCountSetsOnlyParaProtect) {
   const uint32_t values[1] = {9};
   CFileBind data;
-  data.SetValues(values, -1, 0);
+  data.SetValues(values, -1, 0, 1);
   for (int r = 0; r < 500; ++r) {
     const uint32_t expected = r == CFileBind::FindParamRow(0x000C, 1) ? 1u : 0u;
     EXPECT_EQ(data.GetParamValues()[r], expected) << r;
   }
-  data.SetValues(values, -1, 1);
+  data.SetValues(values, -1, 1, 1);
   EXPECT_EQ(data.GetStepValues()[0], 0u);
+}
+
+// The reader's value tables hold 500 parameter and 800 step values, while its
+// count in value mode reaches 800: nothing beyond the table handed in is read.
+TEST(FileBindSetValues, NothingIsReadBeyondTheSourceTable) {
+  constexpr uint32_t kBeyond = 0xDEADBEEF;
+  const struct { const char* what; int isStep; int count; int n; } cases[] = {
+      {"parameters, count of a full file", 0, 500, 800},
+      {"parameters, count just past the table", 0, 500, 500},
+      {"parameters, short table", 0, 300, 461},
+      {"steps, count past the table", 1, 800, 800},
+      {"steps, short table", 1, 100, 799},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The table, then values that lie beyond it and must never be taken.
+    std::vector<uint32_t> memory(static_cast<size_t>(c.count) + 64, kBeyond);
+    for (int i = 0; i < c.count; ++i) memory[static_cast<size_t>(i)] = 7;
+    CFileBind data;
+    data.SetValues(memory.data(), c.n, c.isStep, c.count);
+    if (c.isStep) {
+      for (int k = 0; k < 800; ++k) EXPECT_EQ(data.GetStepValues()[k], k < c.count ? 7u : 0u) << k;
+    } else {
+      for (uint32_t v : data.GetParamValues()) EXPECT_NE(v & 0xFFFFu, kBeyond & 0xFFFFu);
+    }
+    // And exactly the table, under the sanitizers.
+    std::vector<uint32_t> exact(static_cast<size_t>(c.count), 7);
+    data.SetValues(exact.data(), c.n, c.isStep, c.count);
+  }
 }
 
 TEST(FileBindSetValues, StepsInclusiveCount) {
   std::vector<uint32_t> values(900, 5);
   CFileBind data;
-  data.SetValues(values.data(), 2, 1);
+  data.SetValues(values.data(), 2, 1, static_cast<int>(values.size()));
   EXPECT_EQ(data.GetStepValues()[2], 5u);
   EXPECT_EQ(data.GetStepValues()[3], 0u);
-  data.SetValues(values.data(), 899, 1);
+  data.SetValues(values.data(), 899, 1, static_cast<int>(values.size()));
   EXPECT_EQ(data.GetStepValues()[799], 5u);
 }

@@ -159,6 +159,33 @@ TEST(FileBindParse, StepLines) {
   EXPECT_EQ(data.GetStepBytes(CFileBind::kStepImageSize), nullptr);
 }
 
+// A filler line is "," and an offset (none in the parameter section), ","
+// and fourteen hyphens, nothing more; any other line carries a value.
+TEST(FileBindParse, FillerLinesByTheirWholeForm) {
+  const struct { const char* line; bool filler; } cases[] = {
+      {",,--------------", true},
+      {",3,--------------", true},
+      {",15,--------------", true},
+      {"D000e,Unit name=,--------------AB", false},
+      {"D000e,Unit name=,--------------", false},
+      {",,---------------", false},
+      {",,--------------x", false},
+      {",3,-------------- ", false},
+      {"--------------", false},
+      {"x,3,--------------", false},
+  };
+  for (const auto& c : cases) {
+    CFileBind params;
+    params.ParseHeaderLine("");
+    params.ParseParameterLine("D000c,Max force=,3", 0);
+    // A value line stores its bytes (the unit name's 16, or "Para protect"'s 1).
+    EXPECT_EQ(params.ParseParameterLine(c.line, 0) == 0, c.filler) << c.line;
+    CFileBind steps;
+    steps.ParseHeaderLine("");
+    EXPECT_EQ(steps.ParseStepLine(c.line, 0) == 0, c.filler) << c.line;
+  }
+}
+
 TEST(FileBindParse, ANewHeaderStartsTheStepColumnsAgain) {
   CFileBind data;
   data.ParseHeaderLine("");

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "data/CFileCmn.h"
@@ -51,6 +52,38 @@ TEST(FileCmn, StepFilePathOnlyForAnExistingFile) {
   EXPECT_EQ(CFileCmn::GetStepFilePath("QAV", "VMQ*1*", "100"), data + "QAV_step(VMQ9_SV100).vms");
   EXPECT_EQ(CFileCmn::GetStepFilePath("QAV", "VMQ*1*", "105"), "");
   EXPECT_EQ(CFileCmn::GetParaFilePath("QAV", "VMQ*1*", "105"), data + "QAV_para(VMQ9_SV105).vmp");
+}
+
+// The listing takes names without regard to case, so the paths for reading
+// take each file by its name on disk; an exact name comes first.
+TEST(FileCmn, PathsTakeTheNamesOnDisk) {
+  const struct { const char* what; std::vector<const char*> files; const char* para; const char* step; } cases[] = {
+      {"upper case", {"QAV_PARA(VMQ9_SV400).VMP", "QAV_STEP(VMQ9_SV400).VMS"}, "QAV_PARA(VMQ9_SV400).VMP",
+       "QAV_STEP(VMQ9_SV400).VMS"},
+      {"mixed, parameter file only", {"qav_Para(vmq9_sv400).vmp"}, "qav_Para(vmq9_sv400).vmp", nullptr},
+      {"exact name first", {"QAV_PARA(VMQ9_SV400).VMP", "QAV_para(VMQ9_SV400).vmp"}, "QAV_para(VMQ9_SV400).vmp",
+       nullptr},
+      {"first in name order", {"qav_para(vmq9_sv400).vmp", "QAV_PARA(VMQ9_SV400).VMP"}, "QAV_PARA(VMQ9_SV400).VMP",
+       nullptr},
+      {"a folder is no file", {"QAV_STEP(VMQ9_SV400).VMS/"}, nullptr, nullptr},
+      {"another SV number", {"QAV_PARA(VMQ9_SV401).VMP", "QAV_STEP(VMQ9_SV4000).VMS"}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempProgramFolder folder;
+    const std::string data = folder.Path() + "System/Data/VMQ9_QAV/";
+    std::filesystem::create_directories(data);
+    for (const char* file : c.files) {
+      if (std::string(file).back() == '/') {
+        std::filesystem::create_directories(data + file);
+      } else {
+        TempProgramFolder::WriteText(data + file, "x");
+      }
+    }
+    EXPECT_EQ(CFileCmn::GetParaFilePath("QAV", "VMQ*1*", "400"),
+              data + (c.para ? c.para : "QAV_para(VMQ9_SV400).vmp"));
+    EXPECT_EQ(CFileCmn::GetStepFilePath("QAV", "VMQ*1*", "400"), c.step ? data + c.step : "");
+  }
 }
 
 TEST(FileCmn, SettingsPathCreatesOnlyTheSystemFolder) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "data/CBparamRw.h"
 #include "data/CCode.h"
+#include "data/CFileCmn.h"
 #include "data/CDfnSeries.h"
 #include "platform/PlainComboList.h"
 #include "tests/data_catalog/TempProgramFolder.h"
@@ -91,6 +93,16 @@ TEST_F(ParamList, OnlyParameterFilesThatNameTheModel) {
   const Listed listed = List(150);
   EXPECT_EQ(listed.versions, (Strings{"0.01", "1.05", "1.10", "1.30"}));
   EXPECT_EQ(listed.columns, (Strings{"6", "4", "5", "2"}));
+}
+
+// A file listed whatever the case of its name can also be read.
+TEST_F(ParamList, ListedVersionsCanBeRead) {
+  AddFile("QAV_PARA(VMQ9_SV400).VMP", 3);
+  const Listed listed = List(0xFFFE);
+  ASSERT_EQ(listed.versions, Strings{"4.00"});
+  CBparamRw reader;
+  reader.SetModel(kModel, 0);
+  EXPECT_EQ(reader.ReadFile(CFileCmn::GetParaFilePath("QAV", "VMQ*1*", "400"), std::stoi(listed.columns[0]), 0, 1), 3);
 }
 
 TEST_F(ParamList, NamesWithoutAnSvNumberCountAsZero) {

@@ -105,6 +105,30 @@ TEST_F(SettingsFile, UnwritableFolderGivesDefaultsAndNoFile) {
   std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
 }
 
+// A settings file that may not be written keeps its content and its mode;
+// the write fails (also for root, by the owner's write bit).
+TEST_F(SettingsFile, ReadOnlyFileIsNotReplaced) {
+  const std::string text = "[COMMUNICATION_SETTING]\nCOM_PORT=5\n";
+  for (const unsigned mode : {0444u, 0400u, 0466u}) {
+    SCOPED_TRACE(mode);
+    Write(text);
+    std::filesystem::permissions(Path(), static_cast<std::filesystem::perms>(mode));
+    CIniRw::SetComPort(8);
+    CIniRw::SetEncClr(0);
+    EXPECT_EQ(CIniRw::GetComPort(), 5);
+    EXPECT_EQ(TempProgramFolder::ReadText(Path()), text);
+    EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(Path()).permissions()), mode);
+    EXPECT_FALSE(IniFile::WriteString(Path(), "COMMUNICATION_SETTING", "COM_PORT", "9"));
+    std::filesystem::permissions(Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::remove(Path());
+  }
+  int entries = 0;
+  for (auto it = std::filesystem::directory_iterator(folder.Path() + "System");
+       it != std::filesystem::directory_iterator(); ++it)
+    ++entries;
+  EXPECT_EQ(entries, 0);  // no temporary file left behind
+}
+
 TEST(IniFile, MissingFileOrKeyGivesTheDefault) {
   TempProgramFolder folder;
   const std::string path = folder.Path() + "x.ini";

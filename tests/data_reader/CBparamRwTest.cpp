@@ -51,6 +51,31 @@ TEST_F(CBparamRwTest, HeaderSearchWithoutAFile) {
   EXPECT_EQ(-1, CBparamRw::FindModelColumn(Scrambled("empty.vmp", ""), ""));
 }
 
+// A header line longer than a line holds is cut; nothing is searched in it,
+// so a model cut out of a longer one never matches, and no model of a file
+// that cannot be read is found.
+TEST_F(CBparamRwTest, HeaderCutAtTheLineLimitMatchesNothing) {
+  constexpr std::size_t kLimit = 32766;
+  // A list that fills the line up to `length` characters (tag included) and ends in `last`.
+  auto header = [](std::size_t length, const std::string& last) {
+    std::string line = kTag + "ABCD,";
+    while (line.size() + 11 + last.size() <= length) line += "QAVT16RAXX,";
+    line += std::string(length - line.size() - last.size(), 'Z') + last;
+    return line;
+  };
+  const struct { const char* what; std::string header; std::string model; int column; } cases[] = {
+      {"cut inside a longer name", header(kLimit, "QAVT16RA") + "X,M2", "QAVT16RA", -1},
+      {"cut right after a whole name", header(kLimit, "QAVT16RA") + ",M2", "QAVT16RA", -1},
+      {"model before the cut", header(kLimit, "Q") + "X,M2", "ABCD", -1},
+      {"longest whole line", header(kLimit, "QAVT16RA"), "QAVT16RA", 2978},
+      {"longest whole line, first model", header(kLimit, "QAVT16RA"), "ABCD", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Scrambled("cut.vmp", c.header + "\r\n[N]a:2=1,2,3\r\n");
+    EXPECT_EQ(c.column, CBparamRw::FindModelColumn(path, c.model)) << c.what;
+  }
+}
+
 TEST_F(CBparamRwTest, ReadsOneColumnInBothModes) {
   const std::string path = Scrambled("p.vmp", kTag + "M1,M2,M3\r\n"
                                      "[N]speed:2=100,200,300\r\n"
@@ -124,6 +149,35 @@ TEST_F(CBparamRwTest, MalformedExpressionFailsTheRead) {
   EXPECT_EQ(0, m_reader.ReadFile(path, 1, 0, 1));
   EXPECT_EQ(4, m_reader.ReadFile(path, 0, 0, 1));
   EXPECT_TRUE(m_reader.GetLastError().empty());
+}
+
+// A branch value longer than its 51-character record fails the read like a
+// malformed expression: its cut text would give a wrong value.
+TEST_F(CBparamRwTest, OverlongBranchValueFailsTheRead) {
+  auto ones = [](int count) {  // "(1+1+...+1)", 2 * count + 1 characters
+    std::string sum = "(1";
+    for (int i = 1; i < count; ++i) sum += "+1";
+    return sum + ")";
+  };
+  const struct { const char* what; std::string field; int value; } cases[] = {
+      {"51 characters in a branch", "(1<2:" + ones(25) + "?7)", 25},
+      {"53 characters in a branch", "(1<2:" + ones(26) + "?7)", -1},
+      {"53 characters outside a branch", ones(26), 26},
+      {"a long value that is not chosen", "(1>2:" + ones(26) + "?7)", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Scrambled("b.vmp", kTag + "M1\r\n[N]x:1=9\r\n[C]a:2=" + c.field + "\r\n");
+    m_reader.SetModel("M1", 0);
+    if (c.value < 0) {
+      EXPECT_EQ(-1, m_reader.ReadFile(path, 0, 0, 0));
+      EXPECT_EQ(0, m_reader.ReadFile(path, 0, 0, 1));
+      EXPECT_NE(std::string::npos, m_reader.GetLastError().find("51"));
+    } else {
+      EXPECT_EQ(3, m_reader.ReadFile(path, 0, 0, 0));
+      EXPECT_EQ((std::vector<std::uint8_t>{9, 0, static_cast<std::uint8_t>(c.value)}), Image(0, 3));
+    }
+  }
 }
 
 TEST_F(CBparamRwTest, LineParts) {

@@ -50,9 +50,32 @@ TEST(BranchExpression, RecordsShowTheChoice) {
   EXPECT_EQ(200, analyzer.Record(1).right);
 }
 
+// A record holds 51 characters of a value; a longer chosen value is marked
+// cut and gives no text at all, so that no part of it is ever used.
 TEST(BranchExpression, LongValueIsCutToItsRecord) {
-  const std::string value(80, 'v');
-  EXPECT_EQ(std::string(51, 'v'), CBparamRw::EvalBranch(("(:" + value + ")").c_str()));
+  const struct { std::string text; bool cut; const char* chosen; } cases[] = {
+      {"(:" + std::string(80, 'v') + ")", true, nullptr},
+      {"(:" + std::string(52, 'v') + ")", true, nullptr},
+      {"(:" + std::string(51, 'v') + ")", false, "51"},
+      {"(1>2:" + std::string(80, 'v') + "?7)", false, "7"},  // a long value not chosen
+      {"(1<2:7?" + std::string(80, 'v') + ")", false, "7"},
+  };
+  for (const auto& c : cases) {
+    CBrunchAnal analyzer;
+    const std::string chosen = analyzer.Analyze(c.text.c_str());
+    EXPECT_EQ(c.cut, analyzer.ChoiceCut()) << c.text;
+    EXPECT_LE(chosen.size(), 51u);
+    const char* text = CBparamRw::EvalBranch(c.text.c_str());
+    if (!c.chosen) {
+      EXPECT_EQ(nullptr, text) << c.text;
+    } else {
+      ASSERT_NE(nullptr, text) << c.text;
+      EXPECT_EQ(std::string(c.chosen) == "51" ? std::string(51, 'v') : std::string(c.chosen), text);
+    }
+  }
+  CBrunchAnal analyzer;
+  analyzer.Analyze(("(:" + std::string(80, 'v') + ")").c_str());
+  EXPECT_EQ(std::string(51, 'v'), analyzer.Record(0).value);
 }
 
 TEST(ArithmeticExpression, ExampleTable) {

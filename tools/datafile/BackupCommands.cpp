@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "data/CFileBind.h"
 #include "platform/TextCodec.h"
 #include "tools/datafile/Commands.h"
+#include "tools/datafile/ToolFiles.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ constexpr int kParamBytes = 768;
 constexpr int kStepBytes = 2048;
 
 bool ReadValues(const char* path, std::vector<uint32_t>* values) {
-  std::ifstream in(path);
-  if (!in) {
-    std::perror(path);
-    return false;
-  }
+  std::string content;
+  if (!ReadInputFile(path, &content)) return false;
+  std::istringstream in(content);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     line = line.substr(0, line.find('#'));
@@ -88,6 +87,7 @@ int Write(int argc, char** argv) {
 
 // Reads a backup file as the write from a file does; false when refused.
 bool Read(int argc, char** argv, CFileBind* data) {
+  if (!CheckInputFile(argv[1])) return false;
   const int controller = IntOption(argc, argv, "--controller", CBackupFileRw::kNoSvCode);
   const int force = HasFlag(argc, argv, "--controller") ? 0 : 1;
   return CBackupFileRw().ReadFile(argv[1], data, controller, force) == 1;

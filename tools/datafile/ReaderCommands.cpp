@@ -2,15 +2,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/CBparamRw.h"
 #include "data/CCode.h"
 #include "tools/datafile/Commands.h"
+#include "tools/datafile/ToolFiles.h"
 
 namespace {
 
@@ -19,68 +19,80 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-bool ReadWhole(const char* path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 // encode <text-file>... <scrambled-file>: one scrambled sequence per text file.
+// Every input is read before the output is touched.
 int Encode(int argc, char** argv) {
   if (argc < 3) return 2;
-  FilePtr out(std::fopen(argv[argc - 1], "wb"));
-  if (!out) {
-    std::perror(argv[argc - 1]);
-    return 1;
-  }
-  CCode code;
+  std::vector<std::string> texts(static_cast<std::size_t>(argc - 2));
   for (int i = 1; i < argc - 1; ++i) {
-    std::string text;
-    if (!ReadWhole(argv[i], text)) {
-      std::perror(argv[i]);
-      return 1;
-    }
+    std::string& text = texts[static_cast<std::size_t>(i - 1)];
+    if (!ReadInputFile(argv[i], &text)) return 1;
     if (text.find('\0') != std::string::npos) std::fprintf(stderr, "%s: a NUL byte ends its block's text\n", argv[i]);
-    if (!code.EncodeWrite(out.get(), text.c_str(), static_cast<int>(text.size()))) {
-      std::fprintf(stderr, "%s: write failed\n", argv[argc - 1]);
-      return 1;
-    }
   }
-  return std::fclose(out.release()) == 0 ? 0 : 1;
+  const bool written = ReplaceOutputFile(argv[argc - 1], [&texts](std::FILE* out) {
+    CCode code;
+    for (const std::string& text : texts)
+      if (!code.EncodeWrite(out, text.c_str(), static_cast<int>(text.size()))) return false;
+    return true;
+  });
+  return written ? 0 : 1;
+}
+
+// Every block's text up to its first NUL, from `in` to `out`.
+bool DecodeStream(std::FILE* in, std::FILE* out) {
+  std::uint8_t block[CCode::kBlockSize];
+  while (std::fread(block, 1, sizeof block, in) == sizeof block) {
+    CCode::DecodeBlock(block);
+    const std::size_t length = strnlen(reinterpret_cast<const char*>(block), sizeof block);
+    if (std::fwrite(block, 1, length, out) != length) return false;
+  }
+  return std::ferror(in) == 0;
 }
 
 // decode <scrambled-file> [<text-file>]: every block's text up to its first NUL.
 int Decode(int argc, char** argv) {
   if (argc < 2 || argc > 3) return 2;
+  if (!CheckInputFile(argv[1])) return 1;
   FilePtr in(std::fopen(argv[1], "rb"));
   if (!in) {
     std::perror(argv[1]);
     return 1;
   }
-  FilePtr out(argc == 3 ? std::fopen(argv[2], "wb") : nullptr);
-  if (argc == 3 && !out) {
-    std::perror(argv[2]);
+  if (argc == 3) {
+    const bool written =
+        ReplaceOutputFile(argv[2], [&in](std::FILE* out) { return DecodeStream(in.get(), out); });
+    return written ? 0 : 1;
+  }
+  if (!DecodeStream(in.get(), stdout)) {
+    std::fprintf(stderr, "%s: read error\n", argv[1]);
     return 1;
   }
-  std::FILE* sink = out ? out.get() : stdout;
-  std::uint8_t block[CCode::kBlockSize];
-  while (std::fread(block, 1, sizeof block, in.get()) == sizeof block) {
-    CCode::DecodeBlock(block);
-    std::fwrite(block, 1, strnlen(reinterpret_cast<const char*>(block), sizeof block), sink);
-  }
-  if (std::ferror(in.get())) {
-    std::perror(argv[1]);
-    return 1;
-  }
-  return std::fflush(sink) == 0 ? 0 : 1;
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// Why a readable file gives no column for the model.
+void TellNotListed(const char* path, const char* model) {
+  FilePtr file(std::fopen(path, "rb"));
+  std::vector<char> row(CCode::kLineRowSize, '\0');
+  bool cut = false;
+  const int lines = file ? CCode().DecodeReadLines(file.get(), reinterpret_cast<CCode::LineRow*>(row.data()), 1,
+                                                   true, &cut)
+                         : 0;
+  if (cut)
+    std::fprintf(stderr, "%s: the header line is longer than %d characters\n", path, CCode::kLineRowSize - 1);
+  else if (lines < 1)
+    std::fprintf(stderr, "%s: no header line (empty file)\n", path);
+  else
+    std::fprintf(stderr, "%s: model '%s' is not listed\n", path, model);
 }
 
 // column <referred-file> <model>: the model's column, -1 when not listed.
 int Column(int argc, char** argv) {
   if (argc != 3) return 2;
+  if (!CheckInputFile(argv[1])) return 1;
   const int column = CBparamRw::FindModelColumn(argv[1], argv[2]);
   std::printf("%d\n", column);
+  if (column < 0) TellNotListed(argv[1], argv[2]);
   return column >= 0 ? 0 : 1;
 }
 
@@ -88,7 +100,20 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// Reads the column in `mode`; false (after the message) when the read fails
+// or the column gives nothing.
+bool ReadColumn(CBparamRw& reader, const char* path, int column, int set, int mode) {
+  const int result = reader.ReadFile(path, column, set, mode);
+  if (result >= 1 && reader.GetLastCount() > 0) return true;
+  if (reader.GetLastError().empty())
+    std::fprintf(stderr, "%s: no data for the model: the file has no data lines or is cut short\n", path);
+  else
+    std::fprintf(stderr, "%s: read failed (the reason stands above)\n", path);
+  return false;
+}
+
 // read <referred-file> <model> [<stroke>] [--values]
+// The image is always read first, so both forms fail on the same files.
 int Read(int argc, char** argv) {
   if (argc < 3) return 2;
   bool values = false;
@@ -99,24 +124,22 @@ int Read(int argc, char** argv) {
     else
       stroke = std::atoi(argv[i]);
   }
+  if (!CheckInputFile(argv[1])) return 1;
   const int column = CBparamRw::FindModelColumn(argv[1], argv[2]);
   if (column < 0) {
-    std::fprintf(stderr, "%s: model '%s' is not listed\n", argv[1], argv[2]);
+    TellNotListed(argv[1], argv[2]);
     return 1;
   }
   const int set = EndsWith(argv[1], ".vms") ? 1 : 0;
   auto reader = std::make_unique<CBparamRw>();
   reader->SetModel(argv[2], stroke);
-  const int result = reader->ReadFile(argv[1], column, set, values ? 1 : 0);
-  if (result < 1) {
-    std::fprintf(stderr, "%s: read failed (result %d)\n", argv[1], result);
-    return 1;
-  }
-  const int count = reader->GetLastCount();
+  if (!ReadColumn(*reader, argv[1], column, set, 0)) return 1;
   if (values) {
-    for (int i = 0; i < count; ++i) std::printf("%u\n", *reader->GetValues(set, i));
+    if (!ReadColumn(*reader, argv[1], column, set, 1)) return 1;
+    for (int i = 0; i < reader->GetLastCount(); ++i) std::printf("%u\n", *reader->GetValues(set, i));
     return 0;
   }
+  const int count = reader->GetLastCount();
   for (int i = 0; i < count; ++i) {
     if (i % 16 == 0) std::printf("%04X ", static_cast<unsigned>(i));
     std::printf(" %02X", static_cast<unsigned>(*reader->GetImage(set, i)));
