@@ -6,7 +6,7 @@ vmq_add_gtest(test_data_backup
     ${CMAKE_CURRENT_LIST_DIR}/data_backup/BackupFileRwTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_backup/VersionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_backup/TextCodecTest.cpp
-  LIBS vmq_data_backup vmq_shell_version vmq_platform_codec vmq_link vmq_test_support
+  LIBS vmq_data_backup vmq_data_version vmq_platform_codec vmq_link vmq_test_support
   LABELS unit)
 if(TARGET test_data_backup)
   target_compile_definitions(test_data_backup PRIVATE
