@@ -5,6 +5,7 @@ if(VMQ_WITH_GUI)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/gui/GuiTestMain.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_maker/AccessCodeTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/gui_maker/MakerLookTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_maker/MakerRoadTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_maker/MakerSetupTest.cpp
     LIBS vmq_shell vmq_test_support vmq_sim Qt6::Test
