@@ -5,6 +5,7 @@ if(VMQ_WITH_GUI)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/gui/GuiTestMain.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_backup/BackupDialogTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/gui_backup/BackupLookTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_backup/DataUpdateTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_backup/HelpPageTest.cpp
     LIBS vmq_shell vmq_test_support vmq_sim Qt6::Test
