@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "data/CBackupFile.h"
-#include "shell/CVersion.h"
+#include "data/CVersion.h"
 
 namespace {
 

@@ -5,4 +5,4 @@ vmq_library(vmq_data_backup
     ${CMAKE_CURRENT_LIST_DIR}/CFileBind.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CBackupFileRw.cpp
   PUBLIC_LIBS vmq_data_reader vmq_platform_base vmq_platform_files
-  LIBS vmq_shell_version)
+  LIBS vmq_data_version)

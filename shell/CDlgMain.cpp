@@ -11,6 +11,8 @@
 #include "operations/RegisteredMessages.h"
 #include "platform/StringTable.h"
 #include "shell/CDlgAgree.h"
+#include "shell/CDlgDtl.h"
+#include "shell/CDlgPwd.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ bool CDlgMain::OnInitDialog() {
 
 void CDlgMain::AddSystemMenu() {
   // The desktop offers no window menu to extend: the item sits in the
-  // window's context menu and on Alt+P.
+  // window's right-click menu, over the tab bar and every page, and on Alt+P.
   auto* password = new QAction(QString::fromStdString(StringTable::Load(kPasswordItem)), this);
   password->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
   password->setShortcutContext(Qt::WindowShortcut);
@@ -90,6 +92,7 @@ void CDlgMain::InitTabs() {
   DialogBase* pages[3] = {&pageFunc_, pageComm_.get(), &pageHelp_};
   for (int i = 0; i < 3; ++i) {
     pages[i]->CreatePage(this);
+    pages[i]->setContextMenuPolicy(Qt::NoContextMenu);  // right-clicks go on to the window's menu
     tab_.AddPage(kPages[i], pages[i]);
   }
   connect(tab_.Control(), &QTabWidget::currentChanged, this, [this](int) { OnTcnSelchangeTab(nullptr, nullptr); });
@@ -129,9 +132,12 @@ void CDlgMain::OnTcnSelchangeTab(void*, long* result) {
 }
 
 void CDlgMain::OnSysCommand(unsigned command) {
-  // 0x20, "Password(&P)": the road to the maker setup starts here; no other
-  // command reaches this window.
-  (void)command;
+  // 0x20, "Password(&P)": the maker setup, behind the access code.
+  if (command != kCmdPassword) return;
+  CDlgPwd password(nullptr);
+  if (password.DoModal() != kIdOk) return;
+  CDlgDtl makerSetup(nullptr);
+  makerSetup.DoModal();
 }
 
 // ---- registered messages ----

@@ -1,5 +1,6 @@
 #include "shell/CPageFunc.h"
 
+#include "operations/CDlgBackup.h"
 #include "platform/StringTable.h"
 
 namespace {
@@ -17,7 +18,14 @@ constexpr int kButtons[] = {CPageFunc::kIdWriteBySelAct, CPageFunc::kIdWriteBySe
 
 }  // namespace
 
-CPageFunc::CPageFunc(QWidget* parent) : DialogBase(kTemplateId, parent) {}
+CPageFunc::CPageFunc(QWidget* parent) : DialogBase(kTemplateId, parent) {
+  OnClicked(kIdBackup, [this] { OnBnClickedBackup(); });
+}
+
+void CPageFunc::OnBnClickedBackup() {
+  CDlgBackup dialog(this);
+  dialog.DoModal();  // its result changes nothing here
+}
 
 bool CPageFunc::OnInitDialog() {
   SetControlTexts();

@@ -28,6 +28,8 @@ class CPageFunc : public DialogBase {
   // Shows (5) or hides (0) buttons 1001, 1002 and 1003.
   void ShowButtons(int selAct, int selFile, int backup);
   void SetControlTexts();
+  // Backup (1003): the backup dialog, modal.
+  void OnBnClickedBackup();
 
   KeyAction PreTranslateKey(int qtKey) override;
 

@@ -6,7 +6,7 @@ vmq_add_gtest(test_data_backup
     ${CMAKE_CURRENT_LIST_DIR}/data_backup/BackupFileRwTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_backup/VersionTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/data_backup/TextCodecTest.cpp
-  LIBS vmq_data_backup vmq_shell_version vmq_platform_codec vmq_link vmq_test_support
+  LIBS vmq_data_backup vmq_data_version vmq_platform_codec vmq_link vmq_test_support
   LABELS unit)
 if(TARGET test_data_backup)
   target_compile_definitions(test_data_backup PRIVATE
@@ -16,7 +16,7 @@ endif()
 # The backup writer with fdopen made to fail (wrapped at link time).
 vmq_add_gtest(test_backup_open_failure
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/data_backup/BackupOpenFailureTest.cpp
-  LIBS vmq_data_backup vmq_shell_version vmq_link vmq_test_support
+  LIBS vmq_data_backup vmq_data_version vmq_link vmq_test_support
   LABELS unit)
 if(TARGET test_backup_open_failure)
   target_link_options(test_backup_open_failure PRIVATE -Wl,--wrap=fdopen)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/CVersion.h"
+#include "data/CVersion.h"
 
 TEST(Version, BuildVersion) { EXPECT_EQ(CVersion().GetVersionString(), "3.00"); }
 

@@ -1,4 +1,4 @@
-#include "shell/CVersion.h"
+#include "data/CVersion.h"
 
 #include "VersionInfo.h"
 

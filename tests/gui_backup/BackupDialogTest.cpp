@@ -1,0 +1,371 @@
+// The backup dialog against the simulated controller: the file choice, the
+// whole sequence of groups 11, 6 and 8, the controller classes, the progress
+// window, and every way a backup can stop without leaving a file behind.
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QTest>
+
+#include "data/CBackupFileRw.h"
+#include "data/CFileBind.h"
+#include "operations/CDlgBackup.h"
+#include "shell/CDlgMain.h"
+#include "tests/gui_backup/BackupFixture.h"
+
+namespace {
+
+constexpr int kParamRegisters = 0x180;
+constexpr int kStepBase = 0x0400;
+constexpr int kStepRegisters = 64 * 16;
+constexpr int kAplRegister = 0x00EE;
+constexpr int kSignedByteItems = 0x0160;  // 2-byte items kept as signed bytes
+
+class BackupDialogTest : public BackupFixture {
+ protected:
+  std::unique_ptr<CDlgBackup> Open() {
+    auto dialog = std::make_unique<CDlgBackup>(nullptr);
+    dialog->CreatePopup(nullptr);
+    dialog->show();
+    return dialog;
+  }
+
+  std::filesystem::path BackupPath(const std::string& name = "BackupFile.bkp") const { return folder_.Path() / name; }
+
+  // Ref. and the save dialog's answer; `replace`: a file there, and the operator replaces it.
+  void Choose(CDlgBackup& dialog, const std::filesystem::path& path, bool replace = false) {
+    prompt_.ExpectFileSave(path.string());
+    if (replace) prompt_.ExpectMessage(605, MbResult::Yes);
+    Click(dialog, CDlgBackup::kIdRef);
+  }
+
+  // Backup, then waits until the exchange has ended.
+  static bool RunBackup(CDlgBackup& dialog) {
+    Click(dialog, CDlgBackup::kIdBackup);
+    return WaitUntil([&] { return !dialog.GetModbus() && !dialog.GetProgress(); }, 30000);
+  }
+
+  // Values of our own in the parameter area (the APL number kept) and in the
+  // step records, so that the file shows where each came from. Registers
+  // 0x0160 to 0x017F hold signed bytes in 2-byte items: the file keeps their
+  // low byte, so they hold what a signed byte gives.
+  static void Fill(SimController& controller) {
+    for (int r = 0; r < kParamRegisters; ++r) {
+      const auto value = static_cast<std::uint16_t>(r * 37 + 11);
+      const auto signedByte = static_cast<std::uint16_t>(static_cast<std::int8_t>(value & 0xFF));
+      if (r != kAplRegister) controller.SetRegister(r, r >= kSignedByteItems ? signedByte : value);
+    }
+    for (int r = 0; r < kStepRegisters; ++r) controller.SetRegister(kStepBase + r, static_cast<std::uint16_t>(r * 101 + 7));
+  }
+
+  // The registers as the bytes of an image, high byte first.
+  static std::vector<std::uint8_t> Bytes(const SimController& controller, int first, int count) {
+    std::vector<std::uint8_t> bytes;
+    for (int r = first; r < first + count; ++r) {
+      bytes.push_back(static_cast<std::uint8_t>(controller.Register(r) >> 8));
+      bytes.push_back(static_cast<std::uint8_t>(controller.Register(r) & 0xFF));
+    }
+    return bytes;
+  }
+
+  // Start register of a recorded read request.
+  static int StartOf(const std::vector<std::uint8_t>& frame) { return frame[2] << 8 | frame[3]; }
+
+  // The SV code of the file's header and a check that its images equal the controller's.
+  static void ExpectFileEqualsController(const std::filesystem::path& path, const SimController& controller, int sv) {
+    CFileBind back;
+    ASSERT_EQ(CBackupFileRw().ReadFile(path.string(), &back, sv, 0), 1);
+    EXPECT_EQ(back.GetSvCode(), sv);
+    const std::vector<std::uint8_t> params(back.GetParamBytes(0), back.GetParamBytes(0) + 2 * kParamRegisters);
+    const std::vector<std::uint8_t> steps(back.GetStepBytes(0), back.GetStepBytes(0) + 2 * kStepRegisters);
+    EXPECT_EQ(params, Bytes(controller, 0, kParamRegisters));
+    EXPECT_EQ(steps, Bytes(controller, kStepBase, kStepRegisters));
+  }
+};
+
+TEST_F(BackupDialogTest, BackupStaysDisabledUntilAFileIsChosen) {
+  auto dialog = Open();
+  EXPECT_FALSE(dialog->IsItemEnabled(CDlgBackup::kIdBackup));
+  Choose(*dialog, BackupPath());
+  EXPECT_EQ(dialog->GetItemText(CDlgBackup::kIdPath), BackupPath().string());
+  EXPECT_TRUE(dialog->IsItemEnabled(CDlgBackup::kIdBackup));
+  prompt_.ExpectFileSaveCancel();
+  Click(*dialog, CDlgBackup::kIdRef);
+  EXPECT_EQ(dialog->GetItemText(CDlgBackup::kIdPath), "");
+  EXPECT_FALSE(dialog->IsItemEnabled(CDlgBackup::kIdBackup));
+  const auto shown = prompt_.ShownPrompts();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].file.fileName, "BackupFile.bkp");
+  EXPECT_EQ(shown[0].file.defaultExtension, "bkp");
+}
+
+TEST_F(BackupDialogTest, TextsComeFromTheStringTableInBothLanguages) {
+  struct Case {
+    Language language;
+    std::vector<std::string> texts;  // caption, group, Ref., Back, Backup
+  };
+  const Case cases[] = {
+      {Language::English, {"Backup", "Backup file select", "Ref.", "Back", "Backup"}},
+      {Language::Japanese, {"バックアップ", "バックアップファイル選択", "参照", "戻る", "バックアップ"}},
+  };
+  for (const Case& c : cases) {
+    StringTable::SetLanguage(c.language);
+    auto dialog = Open();
+    const std::vector<std::string> shown = {
+        dialog->GetWindowText(), dialog->GetItemText(CDlgBackup::kIdFileGroup), dialog->GetItemText(CDlgBackup::kIdRef),
+        dialog->GetItemText(CDlgBackup::kIdBack), dialog->GetItemText(CDlgBackup::kIdBackup)};
+    EXPECT_EQ(shown, c.texts);
+  }
+}
+
+TEST_F(BackupDialogTest, BacksUpTheParameterAreaAndAllStepsWithTheSvNumberOfTheRun) {
+  SimConfig config;
+  config.sv = 250;  // with APL 10099: full use
+  config.apl = 10099;
+  SimServer& sim = Connect(config);
+  Fill(sim.Controller());
+  auto dialog = Open();
+  Choose(*dialog, BackupPath());
+  prompt_.ExpectMessage(1401);
+  ASSERT_TRUE(RunBackup(*dialog));
+  prompt_.VerifyNoneLeft();
+  EXPECT_EQ(prompt_.ShownPrompts().back().message.icon, MbIcon::Information);
+  ExpectFileEqualsController(BackupPath(), sim.Controller(), 250);
+
+  // 2 + 25 + 64 reads: SV and APL, the parameter area in order, each step at its offset.
+  const auto frames = sim.Received();
+  ASSERT_EQ(frames.size(), 91u);
+  EXPECT_EQ(StartOf(frames[0]), 0x900C);
+  EXPECT_EQ(StartOf(frames[1]), kAplRegister);
+  for (int i = 2; i < 27; ++i) {
+    EXPECT_EQ(frames[i][1], 0x03);
+    EXPECT_LT(StartOf(frames[i]), kParamRegisters);
+    if (i > 2) {
+      EXPECT_GT(StartOf(frames[i]), StartOf(frames[i - 1]));
+    }
+  }
+  for (int step = 0; step < 64; ++step) EXPECT_EQ(StartOf(frames[27 + step]), kStepBase + step * 16) << step;
+  EXPECT_TRUE(svReports_.empty());  // the backup reports no SV number
+  EXPECT_TRUE(dialog->IsDialogEnabled());
+
+  // A second run replaces the file with the controller's new values.
+  sim.Controller().SetRegister(kStepBase + 5, 0xBEEF);
+  prompt_.ExpectMessage(1401);
+  ASSERT_TRUE(RunBackup(*dialog));
+  ExpectFileEqualsController(BackupPath(), sim.Controller(), 250);
+}
+
+TEST_F(BackupDialogTest, BackupOnlyControllerAsksFirst) {
+  struct Case {
+    MbResult answer;
+    bool written;
+    size_t requests;
+  };
+  const Case cases[] = {{MbResult::Ok, true, 91}, {MbResult::Cancel, false, 2}};
+  for (const Case& c : cases) {
+    SimConfig config;
+    config.apl = 1;  // SV 3.00 with another APL number: backup only
+    SimServer& sim = Connect(config);
+    Fill(sim.Controller());
+    auto dialog = Open();
+    std::filesystem::remove(BackupPath());
+    const size_t before = prompt_.ShownPrompts().size();
+    Choose(*dialog, BackupPath());
+    prompt_.ExpectMessage(1903, c.answer);
+    if (c.written) prompt_.ExpectMessage(1401);
+    ASSERT_TRUE(RunBackup(*dialog));
+    prompt_.VerifyNoneLeft();
+    const auto question = prompt_.ShownPrompts()[before + 1].message;  // after the save dialog
+    EXPECT_EQ(question.buttons, MbButtons::OkCancel);
+    EXPECT_EQ(question.icon, MbIcon::Warning);
+    EXPECT_EQ(std::filesystem::exists(BackupPath()), c.written);
+    EXPECT_EQ(sim.Received().size(), c.requests);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassBackupOnly);
+    if (c.written) ExpectFileEqualsController(BackupPath(), sim.Controller(), 300);
+  }
+}
+
+TEST_F(BackupDialogTest, UnusableControllerSendsTheOperatorBackToTheTop) {
+  SimConfig config;
+  config.sv = 99;
+  SimServer& sim = Connect(config);
+  auto dialog = Open();
+  Choose(*dialog, BackupPath());
+  prompt_.ExpectMessage(1904);
+  ASSERT_TRUE(RunBackup(*dialog));
+  ASSERT_TRUE(WaitUntil([&] { return !returnsToTop_.empty(); }));
+  EXPECT_EQ(dialog->result(), 3);
+  EXPECT_EQ(returnsToTop_, std::vector<WParam>{reinterpret_cast<WParam>(dialog.get())});
+  EXPECT_FALSE(std::filesystem::exists(BackupPath()));
+  EXPECT_EQ(sim.Received().size(), 2u);
+}
+
+// A failure while the steps are read: the message of the failure, no new
+// file, and an earlier file of that name as it was.
+TEST_F(BackupDialogTest, FailureDuringTheStepsLeavesTheEarlierFile) {
+  struct Case {
+    const char* fault;
+    int message;
+  };
+  const Case cases[] = {
+      {"none:40-42", 1202},  // three transmissions without a reply
+      {"cut:40", 1101},      // the line is cut: the next write fails, the port error
+  };
+  for (const Case& c : cases) {
+    SimConfig config;
+    config.faults = {*SimFault::Parse(c.fault)};
+    Connect(config);
+    WriteFile(BackupPath(), "EARLIER");
+    auto dialog = Open();
+    Choose(*dialog, BackupPath(), true);
+    prompt_.ExpectMessage(c.message);
+    ASSERT_TRUE(RunBackup(*dialog)) << c.fault;
+    prompt_.VerifyNoneLeft();
+    EXPECT_EQ(ReadFile(BackupPath()), "EARLIER") << c.fault;
+    EXPECT_EQ(Names(folder_.Path()), (std::vector<std::string>{"BackupFile.bkp", "System"})) << c.fault;
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->IsDialogEnabled());
+  }
+}
+
+// The file that cannot be made: the write-failure message instead of
+// "Completed", and whatever stood at that name stays as it was.
+TEST_F(BackupDialogTest, FileThatCannotBeWrittenShowsTheWriteFailure) {
+  Connect();
+  struct Case {
+    std::string name;
+    bool folder;  // the chosen name is a folder; else an earlier file
+  };
+  const Case cases[] = {
+      {"Folder.bkp", true},
+      {std::string(250, 'b') + ".bkp", false},  // no room for a temporary name beside it
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path path = BackupPath(c.name);
+    if (c.folder)
+      std::filesystem::create_directory(path);
+    else
+      WriteFile(path, "EARLIER");
+    auto dialog = Open();
+    Choose(*dialog, path, true);
+    prompt_.ExpectMessage(1790);
+    ASSERT_TRUE(RunBackup(*dialog));
+    prompt_.VerifyNoneLeft();
+    EXPECT_EQ(prompt_.ShownPrompts().back().message.text,
+              "The backup file \"" + path.string() +
+                  "\" could not be written.\nAn earlier file of that name has been left unchanged.");
+    if (c.folder)
+      EXPECT_TRUE(std::filesystem::is_empty(path));
+    else
+      EXPECT_EQ(ReadFile(path), "EARLIER");
+    std::vector<std::string> expected = {c.name, "System"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(folder_.Path()), expected);
+    std::filesystem::remove(path);
+  }
+}
+
+// Back and the close box stay usable while the SV and APL numbers are read;
+// either ends the exchange before the dialog ends, so no message follows.
+TEST_F(BackupDialogTest, ClosingDuringTheCheckEndsTheExchangeFirst) {
+  struct Case {
+    bool closeBox;
+    int result;
+  };
+  const Case cases[] = {{false, 0}, {true, 2}};
+  for (const Case& c : cases) {
+    SimConfig config;
+    config.faults = {SimFault{SimFaultKind::NoReply, {}}};
+    SimServer& sim = Connect(config);
+    auto dialog = Open();
+    Choose(*dialog, BackupPath());
+    Click(*dialog, CDlgBackup::kIdBackup);
+    ASSERT_NE(dialog->GetModbus(), nullptr);
+    EXPECT_EQ(dialog->GetProgress(), nullptr);
+    if (c.closeBox)
+      dialog->close();
+    else
+      Click(*dialog, CDlgBackup::kIdBack);
+    EXPECT_EQ(dialog->GetModbus(), nullptr);
+    EXPECT_EQ(CDialogCom::GetExchangeOwner(), nullptr);
+    EXPECT_EQ(dialog->result(), c.result);
+    Pump(400);  // past three reply time-outs: an exchange still running would show 1202
+    EXPECT_EQ(sim.RequestCount(), 1);
+    EXPECT_FALSE(std::filesystem::exists(BackupPath()));
+  }
+}
+
+// The progress window shows each phase; while it shows, the dialog is
+// disabled and its close box does nothing; Cancel there stops the backup
+// without a message and without a file.
+TEST_F(BackupDialogTest, ProgressWindowShowsThePhasesAndItsCancelStopsTheBackup) {
+  SimConfig config;
+  // A lost reply in group 6 (its resend is request 11); step 22 (request 50) waits.
+  config.faults = {*SimFault::Parse("none:10,50-52")};
+  Connect(config);
+  auto dialog = Open();
+  Choose(*dialog, BackupPath());
+  Click(*dialog, CDlgBackup::kIdBackup);
+  auto progressText = [&] { return dialog->GetProgress() ? dialog->GetProgress()->GetItemText(CDlgPrgress::kIdText) : ""; };
+  ASSERT_TRUE(WaitUntil([&] { return progressText() == "Backuping parameter."; }, 5000));
+  EXPECT_FALSE(dialog->IsDialogEnabled());
+  EXPECT_EQ(dialog->GetProgress()->GetTotal(), 25);
+  ASSERT_TRUE(WaitUntil([&] { return progressText() == "Backuping step data."; }, 10000));
+  EXPECT_EQ(dialog->GetProgress()->GetTotal(), 64);
+  ASSERT_TRUE(WaitUntil([&] { return CDialogCom::GetStepCounter() == 22; }, 10000));
+  dialog->close();
+  EXPECT_TRUE(dialog->isVisible());
+  ASSERT_NE(dialog->GetModbus(), nullptr);
+  const int percent = dialog->GetProgress()->ItemAs<QProgressBar>(CDlgPrgress::kIdBar)->value();
+  EXPECT_GE(percent, 33);  // step 22 of 64
+  EXPECT_LE(percent, 34);
+  Click(*dialog->GetProgress(), CDlgPrgress::kIdCancel);
+  EXPECT_EQ(dialog->GetModbus(), nullptr);
+  EXPECT_EQ(dialog->GetProgress(), nullptr);
+  EXPECT_TRUE(dialog->IsDialogEnabled());
+  Pump(400);
+  EXPECT_FALSE(std::filesystem::exists(BackupPath()));
+  EXPECT_EQ(prompt_.ShownMessageIds(), std::vector<int>{});
+}
+
+TEST_F(BackupDialogTest, EnterAndEscapeDoNothingAndASecondBackupWhileRunningIsIgnored) {
+  SimConfig config;
+  config.faults = {*SimFault::Parse("none:1")};  // the first reply comes only after a resend
+  SimServer& sim = Connect(config);
+  auto dialog = Open();
+  Choose(*dialog, BackupPath());
+  QTest::keyClick(dialog->Item(CDlgBackup::kIdPath), Qt::Key_Escape);
+  QTest::keyClick(dialog->Item(CDlgBackup::kIdPath), Qt::Key_Return);
+  Pump(50);
+  EXPECT_TRUE(dialog->isVisible());
+  prompt_.ExpectMessage(1401);
+  Click(*dialog, CDlgBackup::kIdBackup);
+  Click(*dialog, CDlgBackup::kIdBackup);  // the first run goes on alone
+  ASSERT_TRUE(WaitUntil([&] { return !dialog->GetModbus() && !dialog->GetProgress(); }, 30000));
+  EXPECT_EQ(sim.Received().size(), 92u);  // 91 reads and one resend
+}
+
+// The Function page's Backup button opens the dialog modally; the main
+// window routes its exchange.
+TEST_F(BackupDialogTest, FunctionPageOpensTheBackupDialog) {
+  SimServer& sim = Connect();
+  Fill(sim.Controller());
+  CDlgMain main;  // routes the registered messages from here on
+  main.InitTabs();
+  bool ran = false;
+  OnNextModal([&](QWidget* window) {
+    auto* dialog = qobject_cast<CDlgBackup*>(window);
+    ASSERT_NE(dialog, nullptr);
+    ran = true;
+    EXPECT_FALSE(dialog->IsItemEnabled(CDlgBackup::kIdBackup));
+    Choose(*dialog, BackupPath());
+    prompt_.ExpectMessage(1401);
+    ASSERT_TRUE(RunBackup(*dialog));
+    Click(*dialog, CDlgBackup::kIdBack);
+  });
+  Click(main.PageFunc(), CPageFunc::kIdBackup);
+  EXPECT_TRUE(ran);
+  ExpectFileEqualsController(BackupPath(), sim.Controller(), 300);
+}
+
+}  // namespace
