@@ -248,12 +248,13 @@ TEST_F(BackupDialogTest, FileThatCannotBeWrittenShowsTheWriteFailure) {
       WriteFile(path, "EARLIER");
     auto dialog = Open();
     Choose(*dialog, path, true);
-    prompt_.ExpectMessage(1790);
+    // A folder is no earlier file: the message says only that nothing was written.
+    prompt_.ExpectMessage(c.folder ? 1792 : 1790);
     ASSERT_TRUE(RunBackup(*dialog));
     prompt_.VerifyNoneLeft();
+    const std::string text = "The backup file \"" + path.string() + "\" could not be written.";
     EXPECT_EQ(prompt_.ShownPrompts().back().message.text,
-              "The backup file \"" + path.string() +
-                  "\" could not be written.\nAn earlier file of that name has been left unchanged.");
+              c.folder ? text : text + "\nAn earlier file of that name has been left unchanged.");
     if (c.folder)
       EXPECT_TRUE(std::filesystem::is_empty(path));
     else

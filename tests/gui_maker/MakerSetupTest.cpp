@@ -302,7 +302,7 @@ TEST_F(MakerSetup, AFileThatCannotBeCreatedShowsTheWriteFailureAndNoCompletion) 
   auto d = Open();
   Retype(*d, "QAVT16RA-100");
   ScriptedPrompt prompt;
-  prompt.ExpectMessage(660, MbResult::Yes).ExpectFileSave(Out("plain-file/QAVT16RA-100.bkp")).ExpectMessage(1790);
+  prompt.ExpectMessage(660, MbResult::Yes).ExpectFileSave(Out("plain-file/QAVT16RA-100.bkp")).ExpectMessage(1792);
   Create(*d);
   prompt.VerifyNoneLeft();
   EXPECT_FALSE(std::filesystem::exists(Out("plain-file/QAVT16RA-100.bkp")));
