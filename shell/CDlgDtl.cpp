@@ -78,13 +78,16 @@ CDlgDtl::CDlgDtl(QWidget* parent)
   OnClicked(kIdSave, [this] { OnBnClickedSave(); });
   OnClicked(kIdCreate, [this] { OnBnClickedCreate(); });
   connect(ProductEdit(), &QLineEdit::textEdited, this, [this] { OnCbnEditchangeProduct(); });
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (now == product_.Box() || now == ProductEdit()) SelectUntouchedPrompt();
   });
   OnKillFocus(kIdProduct, [this] { OnCbnKillfocusProduct(); });
 }
 
-CDlgDtl::~CDlgDtl() = default;
+CDlgDtl::~CDlgDtl() {
+  // The focus moves while the window's controls go away: not to this dialog any more.
+  disconnect(focusWatch_);
+}
 
 bool CDlgDtl::OnInitDialog() {
   SetControlTexts();

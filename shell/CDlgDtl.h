@@ -86,4 +86,5 @@ class CDlgDtl : public CDialogCom {
   std::string typed_;       // the product text as last typed
   bool updating_ = false;   // the product list is being rebuilt
   int svFilter_ = kSvFilterAll;
+  QMetaObject::Connection focusWatch_;
 };
