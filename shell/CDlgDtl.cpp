@@ -1,8 +1,10 @@
 #include "shell/CDlgDtl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstdint>
@@ -76,10 +78,16 @@ CDlgDtl::CDlgDtl(QWidget* parent)
   OnClicked(kIdSave, [this] { OnBnClickedSave(); });
   OnClicked(kIdCreate, [this] { OnBnClickedCreate(); });
   connect(ProductEdit(), &QLineEdit::textEdited, this, [this] { OnCbnEditchangeProduct(); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now == product_.Box() || now == ProductEdit()) SelectUntouchedPrompt();
+  });
   OnKillFocus(kIdProduct, [this] { OnCbnKillfocusProduct(); });
 }
 
-CDlgDtl::~CDlgDtl() = default;
+CDlgDtl::~CDlgDtl() {
+  // The focus moves while the window's controls go away: not to this dialog any more.
+  disconnect(focusWatch_);
+}
 
 bool CDlgDtl::OnInitDialog() {
   SetControlTexts();
@@ -145,14 +153,17 @@ void CDlgDtl::OnCbnEditchangeProduct() {
 void CDlgDtl::OnCbnKillfocusProduct() { OnCbnEditchangeProduct(); }
 
 void CDlgDtl::UpdateProductCombo(const std::string& typed) {
-  const int index = CDfnSeries::FindModels(product_, series_, sizes_, typed + "*");
   QLineEdit* edit = ProductEdit();
+  const int caret = edit->cursorPosition();
+  const int index = CDfnSeries::FindModels(product_, series_, sizes_, typed + "*");
   if (product_.GetWindowText() == StringTable::Load(kNoModel)) {
-    // No model begins with it: the field keeps exactly what was typed.
+    // No model begins with it: the field keeps exactly what was typed, the
+    // caret where the typing goes on.
     product_.InsertString(0, typed);
     product_.SetCurSel(index);
     product_.DeleteString(1);
     edit->deselect();
+    edit->setCursorPosition(caret);
   } else {
     // The model's full text, its completed tail selected.
     product_.SetCurSel(index);
@@ -169,6 +180,14 @@ void CDlgDtl::FillParamVersionCombo() {
   const std::string family = CDfnSeries::GetFamilyOfSeries(series_.GetWindowText());
   CDfnSeries::ListParamFiles(family, CDfnSeries::StripStroke(product_), columns_, versions_,
                              controller_.GetWindowText(), svFilter_);
+}
+
+void CDlgDtl::SelectUntouchedPrompt() {
+  if (!typed_.empty() || product_.GetWindowText() != StringTable::Load(kPromptProduct)) return;
+  // After the click that brought the focus has placed its caret.
+  QMetaObject::invokeMethod(
+      ProductEdit(), [edit = QPointer<QLineEdit>(ProductEdit())] { if (edit) edit->selectAll(); },
+      Qt::QueuedConnection);
 }
 
 void CDlgDtl::RestoreTypedText() {

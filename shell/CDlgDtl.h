@@ -70,6 +70,9 @@ class CDlgDtl : public CDialogCom {
 
  private:
   QLineEdit* ProductEdit() const;
+  // The prompt, while nothing has been typed, is selected when the field
+  // takes the focus, so that typing replaces it.
+  void SelectUntouchedPrompt();
   // Backspace: the field back to the text as typed, caret at its end.
   void RestoreTypedText();
 
@@ -83,4 +86,5 @@ class CDlgDtl : public CDialogCom {
   std::string typed_;       // the product text as last typed
   bool updating_ = false;   // the product list is being rebuilt
   int svFilter_ = kSvFilterAll;
+  QMetaObject::Connection focusWatch_;
 };

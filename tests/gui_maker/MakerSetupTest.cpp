@@ -179,6 +179,33 @@ TEST_F(MakerSetup, ATextThatMatchesNothingStaysAsTypedAndOffersNoVersion) {
   EXPECT_EQ(prompt.ShownPrompts().at(0).message.text, "The Backup file of \"qavt16\" will be set.\nOK?");
 }
 
+TEST_F(MakerSetup, ClickingIntoTheUntouchedPromptSelectsItSoTypingReplacesIt) {
+  auto d = Open();
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+  d->Item(CDlgDtl::kIdSave)->setFocus();
+  QTest::mouseClick(Edit(*d), Qt::LeftButton, {}, QPoint(30, Edit(*d)->height() / 2));
+  Pump(20);
+  EXPECT_EQ(Edit(*d)->selectedText(), kPrompt);
+  Type(*d, "QAVT16R");
+  EXPECT_EQ(d->GetItemText(CDlgDtl::kIdProduct), "QAVT16RA-50");
+  // Once something was typed, a click places the caret as usual.
+  d->Item(CDlgDtl::kIdSave)->setFocus();
+  QTest::mouseClick(Edit(*d), Qt::LeftButton, {}, QPoint(30, Edit(*d)->height() / 2));
+  Pump(20);
+  EXPECT_EQ(Edit(*d)->selectedText(), "");
+}
+
+TEST_F(MakerSetup, TypingInsideATextThatMatchesNothingKeepsTheCaretThere) {
+  auto d = Open();
+  Retype(*d, "ZZ9");
+  Edit(*d)->setCursorPosition(1);
+  Type(*d, "AB");
+  EXPECT_EQ(d->GetItemText(CDlgDtl::kIdProduct), "ZABZ9");
+  EXPECT_EQ(Edit(*d)->cursorPosition(), 3);
+  EXPECT_EQ(d->GetTypedText(), "ZABZ9");
+}
+
 TEST_F(MakerSetup, EnterAndLeavingTheFieldTakeTheCompletedText) {
   auto d = Open();
   Retype(*d, "QAVT16R");
