@@ -150,10 +150,17 @@ TEST_F(CommCheckTest, PortThatCannotTakeTheNextRateEndsTheScanWithThePortOpenErr
   WriteSettings({"COM_PORT=3", "COM_SELECT=1", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
   failRetune_ = true;
   prompt_.ExpectMessage(1101);
-  // The check has ended, so the start-up dialog lets the operator go on.
-  ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
+  auto screen = Open<CDlgComm>(0);
+  CDlgComm& dialog = *screen;
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.GetModbus() && !dialog.GetProgress(); }, 20000));
   EXPECT_EQ(tried_.size(), 2u);
   EXPECT_EQ(FramesRead(3).size(), 3u);
+  // Next stays as it was; End and Check are there to go on.
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdNext));
+  EXPECT_TRUE(dialog.IsItemEnabled(C::kIdEnd));
+  EXPECT_TRUE(dialog.IsItemEnabled(C::kIdCheck));
+  EXPECT_TRUE(dialog.IsDialogEnabled());
 }
 
 TEST_F(CommCheckTest, NotAvailableShowsThePortOpenErrorAndEnablesNext) {
