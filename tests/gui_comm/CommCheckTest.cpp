@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -25,6 +26,17 @@ void Choose(DialogBase& dialog, int id, const QString& text) {
 std::pair<int, int> Request(const std::vector<std::uint8_t>& frame) { return {frame[1], frame[2] << 8 | frame[3]}; }
 
 class CommCheckTest : public CommFixture {};
+
+// The start-up dialog, noting the bar of its progress window at each transmission.
+class WatchedComm : public CDlgComm {
+ public:
+  WatchedComm() : CDlgComm(0, nullptr) {}
+  void OnSending(int index, int attempt) override {
+    CDlgComm::OnSending(index, attempt);
+    if (CDlgPrgress* progress = GetProgress()) bars.push_back(progress->ItemAs<QProgressBar>(CDlgPrgress::kIdBar)->value());
+  }
+  std::vector<int> bars;
+};
 
 TEST_F(CommCheckTest, ManualCheckReadsTheControllerShowsTheSettingsAndSavesThem) {
   StartController(1, 38400);
@@ -112,6 +124,20 @@ TEST_F(CommCheckTest, AutomaticScanTriesEveryRateOfOneIdBeforeTheNextAndKeepsThe
   EXPECT_EQ(Text(dialog, C::kIdCtrlId), "9");
   EXPECT_EQ(CDialogCom::GetBaudRate(), 9600);
   EXPECT_EQ(CDialogCom::GetControllerId(), 2);
+}
+
+TEST_F(CommCheckTest, AutomaticScanCountsCandidatesFromTheFirstTransmissionOn) {
+  StartController(2, 9600);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=1", "ENC_CLR=1"});
+  prompt_.ExpectMessage(1104);
+  WatchedComm dialog;
+  dialog.CreatePopup(nullptr);
+  ASSERT_TRUE(RunCheck(dialog, 60000));
+  // Seven candidates of 192, the echo test and the SV/APL reading alike:
+  // never a full bar on the way.
+  ASSERT_GE(dialog.bars.size(), 20u);
+  for (size_t k = 0; k < dialog.bars.size(); ++k) EXPECT_LE(dialog.bars[k], 4) << k;
+  EXPECT_EQ(dialog.bars.front(), 1);  // candidate 1 of 192, first transmission
 }
 
 TEST_F(CommCheckTest, ManualCheckWithoutAnswerShowsTheNoCommunicationMessageAndSavesNothing) {
