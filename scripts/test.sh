@@ -2,7 +2,8 @@
 # Builds and runs every test headless:
 #   1. the whole tree with g++, warnings as errors, all unit, integration and GUI tests;
 #   2. the link tests under ThreadSanitizer (clang);
-#   3. each fuzz target for a short run on its seed corpus (clang, ASan + UBSan).
+#   3. each fuzz target for a short run on its seed corpus (clang, ASan + UBSan);
+#   4. the window-manager check: 20 starts of the real program on a display of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${VMQ_BUILD_ROOT:-$root/build}
@@ -24,3 +25,5 @@ cmake -S "$root" -B "$out/fuzz" -G Ninja -DVMQ_FUZZ=ON -DVMQ_TESTS=OFF -DVMQ_WIT
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVMQ_FUZZ_SECONDS="${VMQ_FUZZ_SECONDS:-30}"
 cmake --build "$out/fuzz" -j "$jobs"
 ctest --test-dir "$out/fuzz" --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore
+
+env -u DISPLAY -u WAYLAND_DISPLAY VMQ_BUILD_DIR="$out/ci" bash "$root/scripts/wm-check.sh" 20
