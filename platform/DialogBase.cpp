@@ -223,6 +223,12 @@ void DialogBase::FixSize() {
   setFixedSize(size());
 }
 
+bool DialogBase::CanClose() const {
+  for (const DialogBase* page : findChildren<DialogBase*>())
+    if (!page->isWindow() && !page->CanClose()) return false;
+  return true;
+}
+
 void DialogBase::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (CanClose()) OnClose();

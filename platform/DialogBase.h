@@ -109,8 +109,9 @@ class DialogBase : public QDialog {
   virtual bool OnInitDialog() { return true; }
   // The close box, Alt+F4 and PostClose, when CanClose allows: by default the cancel code 2.
   virtual void OnClose() { EndDialog(kIdCancel); }
-  // False while the dialog may not be closed: close requests do nothing then.
-  virtual bool CanClose() const { return true; }
+  // False while the dialog may not be closed: close requests do nothing
+  // then. By default a window may close when each of its pages may.
+  virtual bool CanClose() const;
   // The window goes away: at the end of a modal run, or DestroyWindow.
   virtual void OnDestroy() {}
   // The key rule of the communicating dialogs and the main window: Enter

@@ -75,7 +75,7 @@ TEST_F(CommMainWindowTest, BackupOnlyControllerFoundOnTheCommsPageSendsTheOperat
   EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassBackupOnly);
 }
 
-TEST_F(CommMainWindowTest, TabsStayWhileACheckOnTheCommsPageRuns) {
+TEST_F(CommMainWindowTest, TabsAndTheMainWindowStayWhileACheckOnTheCommsPageRuns) {
   // Saved Manual; the operator picks Auto; the controller answers at ID 2 and 9600.
   StartController(2, 9600);
   WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
@@ -100,6 +100,12 @@ TEST_F(CommMainWindowTest, TabsStayWhileACheckOnTheCommsPageRuns) {
     EXPECT_TRUE(page.isVisible());
   }
   EXPECT_TRUE(page.GetCheck(C::kIdAuto));  // no reload in the middle of the scan
+  // Nor does the main window close under the page's progress window.
+  QTest::keyClick(tabs->tabBar(), Qt::Key_Escape);
+  main.close();
+  QTest::qWait(50);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_NE(page.GetModbus(), nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return prompt_.Pending() == 0 && !page.GetModbus(); }, 30000));
   EXPECT_EQ(prompt_.ShownPrompts()[0].message.text, CommOkText(3, 2, 9600));
 
