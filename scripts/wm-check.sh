@@ -52,10 +52,11 @@ for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
 export LANG=C.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=
 
 # ---- helpers ----
-# The id of the visible window titled exactly $1, waiting up to 10 s.
+# The id of the visible window titled exactly $1, waiting up to 20 s (a first
+# start may build the font cache).
 window() {
   local id
-  for _ in $(seq 200); do
+  for _ in $(seq 400); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
