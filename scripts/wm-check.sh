@@ -27,12 +27,14 @@ name=vmq-data-writer-wm$$
 cp "$bin/vmq-data-writer" "$work/$name"
 mkdir -p "$work/System/ports"
 pids=()
+keep=0  # the work folder stays when a start failed
 cleanup() {
   for ((k = ${#pids[@]} - 1; k >= 0; k--)); do kill "${pids[k]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -f "$work/$name"
+  if [ "$keep" = 1 ]; then rm -f "$work/$name"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP PIPE
 
 # ---- display, window manager, simulated controller ----
 unset WAYLAND_DISPLAY
@@ -110,6 +112,7 @@ failed=0
 for i in $(seq "$starts"); do
   if ! why=$(run_once $((i == 1))); then
     failed=$((failed + 1))
+    keep=1
     import -window root "$work/failure-$i.png" 2>/dev/null || true
     echo "wm-check: start $i: $why (screenshot $work/failure-$i.png)" >&2
   fi
@@ -124,4 +127,3 @@ if [ "$failed" -ne 0 ]; then
   exit 1
 fi
 echo "wm-check: the main window showed in $starts of $starts starts"
-rm -rf "$work"
