@@ -181,8 +181,7 @@ void CDialogCnfComm::OnPortOpened(CComport* port, PortHandle handle) {
 void CDialogCnfComm::OnPortReopened(CComport* port, PortHandle handle) {
   if (!IsPortOpen(handle)) {
     EndComm();
-    ShowPortOpenError();
-    EnableNext();  // the check has ended: the start-up dialog can go on
+    ShowPortOpenError();  // Next stays as it was
     return;
   }
   StartCheck(port, handle, 0);
@@ -193,7 +192,6 @@ void CDialogCnfComm::StartCheck(CComport* port, PortHandle handle, int newProgre
   GetSettings(&settings);
   SetConnection(port, handle, settings);
   BeginComm(kGroupEcho, newProgressWindow, ProgressText(settings.id));
-  if (IsAutoSelected()) SetProgressRange(CandidateCount());
 }
 
 std::string CDialogCnfComm::ProgressText(int id) const {
@@ -207,8 +205,6 @@ int CDialogCnfComm::NextCandidate() { return m_scan.Next(m_comboId.GetCount(), m
 void CDialogCnfComm::OnRecvData(SendStatus* status) {
   if (!checkFlag_) {  // the echo test answered: read the SV and APL numbers
     StartCommand(kGroupSvApl, 1, std::string());
-    // The scan's positions go on counting candidates in this window too.
-    if (IsAutoSelected()) SetProgressRange(CandidateCount());
     return;
   }
   if (status->requestIndex == 0) {
@@ -226,9 +222,16 @@ void CDialogCnfComm::OnRecvData(SendStatus* status) {
 
 void CDialogCnfComm::OnSending(int index, int attempt) {
   if (IsAutoSelected())
-    CDialogCom::OnSending(m_scan.Position(m_comboBaud.GetCount()), attempt);
+    ShowScanStep(attempt);
   else
     CDialogCom::OnSending(index, attempt);
+}
+
+void CDialogCnfComm::ShowScanStep(int attempt) {
+  // Positions count scan candidates, also in the window of the SV and APL
+  // reading: the range is set before the window shows a step.
+  SetProgressRange(CandidateCount());
+  CDialogCom::OnSending(m_scan.Position(m_comboBaud.GetCount()), attempt);
 }
 
 void CDialogCnfComm::OnSendError(int index, int attempt, int error) {
@@ -245,7 +248,7 @@ void CDialogCnfComm::OnSendError(int index, int attempt, int error) {
     PortSettings settings{};
     GetSettings(&settings);  // the next candidate
     SetProgressText(ProgressText(settings.id));
-    CDialogCom::OnSending(m_scan.Position(m_comboBaud.GetCount()), 0);
+    ShowScanStep(0);
     GetMessageDispatcher()->Send(WM_REOPENPORT, reinterpret_cast<WParam>(&settings), Self(this));
     return;
   }

@@ -90,6 +90,8 @@ class CDialogCnfComm : public CDialogCom {
   // Starts the echo test on a port just opened or re-tuned.
   void StartCheck(CComport* port, PortHandle handle, int newProgressWindow);
   std::string ProgressText(int id) const;
+  // Moves the progress window to the candidate under test.
+  void ShowScanStep(int attempt);
   int CandidateCount() const;
   void EnableNext();
 

@@ -20,7 +20,9 @@ struct SendStatus;
 //
 // The main window delivers the exchange's messages to the five virtual
 // operations below. Enter is swallowed; Escape closes the dialog (OnClose).
-// When the dialog's window goes away, a running exchange is ended first.
+// While the dialog has a progress window, closing it does nothing: the
+// progress window's Cancel is the way out. When the dialog's window goes
+// away, a running exchange is ended first.
 class CDialogCom : public DialogBase {
   Q_OBJECT
 
@@ -95,6 +97,7 @@ class CDialogCom : public DialogBase {
 
  protected:
   void OnDestroy() override;
+  bool CanClose() const override { return !progress_; }
   // Ends the exchange and the dialog with 3, and posts WM_RTN_TOP: the road
   // back to the top after a refused controller (return-to-top flag set).
   void ReturnToTop();

@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int kCancelText = 610;
+constexpr int kTitle = 611;
 }
 
 CDlgPrgress::CDlgPrgress(QWidget* parent) : DialogBase(kTemplateId, parent) {
@@ -15,8 +16,14 @@ CDlgPrgress::CDlgPrgress(QWidget* parent) : DialogBase(kTemplateId, parent) {
 }
 
 bool CDlgPrgress::OnInitDialog() {
+  SetWindowText(StringTable::Load(kTitle));
   SetItemText(kIdCancel, StringTable::Load(kCancelText));
   return true;
+}
+
+void CDlgPrgress::OnClose() {
+  closedByOperator_ = true;
+  DialogBase::OnClose();
 }
 
 void CDlgPrgress::SetOwner(CDialogCom* owner, int total) {
@@ -41,6 +48,10 @@ void CDlgPrgress::SetProgress(int index, int attempt) {
   if (auto* bar = ItemAs<QProgressBar>(kIdBar)) {
     bar->setRange(0, 100);
     bar->setValue(percent);
+  }
+  if (closedByOperator_) {
+    closedByOperator_ = false;
+    show();
   }
 }
 

@@ -37,8 +37,10 @@ class CDlgPrgress : public DialogBase {
 
  protected:
   bool OnInitDialog() override;
+  void OnClose() override;
 
  private:
   CDialogCom* owner_ = nullptr;
   int total_ = 0;
+  bool closedByOperator_ = false;
 };

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/DialogTemplates.h"
 #include "platform/KeyRouter.h"
@@ -64,11 +66,31 @@ QPointer<DialogBase>& MainWindowRef() {
   return window;
 }
 
+// A group of auto-exclusive radio buttons is one tab stop: the checked
+// button, or every button while none is checked.
+void UpdateRadioTabStops(QWidget* parent) {
+  QList<QRadioButton*> group;
+  for (QRadioButton* r : parent->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+    if (r->autoExclusive() && !r->group()) group.push_back(r);
+  const bool anyChecked = std::any_of(group.begin(), group.end(), [](QRadioButton* r) { return r->isChecked(); });
+  for (QRadioButton* r : group) r->setFocusPolicy(!anyChecked || r->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 }  // namespace
 
 DialogBase* DialogBase::MainWindow() { return MainWindowRef().data(); }
 
-void DialogBase::SetMainWindow(DialogBase* window) { MainWindowRef() = window; }
+void DialogBase::SetMainWindow(DialogBase* window) {
+  MainWindowRef() = window;
+  if (window && window->isWindow()) SetDialogFrame(window, true);
+}
+
+void DialogBase::SetDialogFrame(QWidget* window, bool minimise) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint;
+  if (minimise) flags |= Qt::WindowMinimizeButtonHint;
+  if (window->windowFlags() != flags) window->setWindowFlags(flags);
+}
 
 DialogBase::DialogBase(int templateId, QWidget* parent) : QDialog(parent), templateId_(templateId) {
   KeyRouter::Install();
@@ -91,6 +113,28 @@ void DialogBase::LoadTemplate() {
     const QVariant id = w->property(kIdProperty);
     if (id.isValid()) items_[id.toInt()] = w;
   }
+  if (isWindow()) SetDialogFrame(this, false);
+  KeepPlacesOfHiddenControls();
+  MakeRadioGroupsOneTabStop();
+}
+
+void DialogBase::KeepPlacesOfHiddenControls() {
+  // Controls that the template hides stay out of the layout; every other
+  // control keeps its place when the program hides it.
+  for (const auto& [id, w] : items_) {
+    if (w->isHidden()) continue;
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
+}
+
+void DialogBase::MakeRadioGroupsOneTabStop() {
+  for (QRadioButton* r : form_->findChildren<QRadioButton*>()) {
+    QWidget* parent = r->parentWidget();
+    UpdateRadioTabStops(parent);
+    connect(r, &QAbstractButton::toggled, this, [parent] { UpdateRadioTabStops(parent); });
+  }
 }
 
 void DialogBase::RunInit() {
@@ -105,14 +149,14 @@ int DialogBase::DoModal() {
   destroyed_ = false;
   endedInInit_ = false;
   initDone_ = false;
+  // A show asked for while initialising waits for the modal run, which
+  // shows the window once: a window mapped, withdrawn and mapped again at
+  // once can be lost by the window manager.
+  inModalInit_ = true;
   RunInit();
+  inModalInit_ = false;
   int code = endCode_;
-  if (!endedInInit_) {
-    // A window that showed itself while initialising becomes modal only
-    // when the modal run shows it.
-    if (isVisible()) hide();
-    code = exec();
-  }
+  if (!endedInInit_) code = exec();
   DestroyWindow();
   return code;
 }
@@ -125,6 +169,7 @@ void DialogBase::CreatePage(QWidget* parent) {
 
 void DialogBase::CreatePopup(QWidget* owner) {
   setParent(owner, Qt::Dialog);
+  SetDialogFrame(this, false);
   hide();
   RunInit();
 }
@@ -148,7 +193,7 @@ void DialogBase::DestroyWindow() {
 void DialogBase::PostClose() {
   QPointer<DialogBase> self(this);
   QMetaObject::invokeMethod(
-      this, [self] { if (self) self->OnClose(); }, Qt::QueuedConnection);
+      this, [self] { if (self && self->CanClose()) self->OnClose(); }, Qt::QueuedConnection);
 }
 
 void DialogBase::HideWindow() {
@@ -164,12 +209,29 @@ void DialogBase::setVisible(bool visible) {
     QWidget::setVisible(false);
     return;
   }
+  if (visible && inModalInit_) return;
+  if (visible && isWindow()) FixSize();
   QDialog::setVisible(visible);
+}
+
+void DialogBase::FixSize() {
+  // The size the contents ask for when the window first shows; the
+  // operator cannot change it.
+  if (sizeFixed_) return;
+  sizeFixed_ = true;
+  adjustSize();
+  setFixedSize(size());
+}
+
+bool DialogBase::CanClose() const {
+  for (const DialogBase* page : findChildren<DialogBase*>())
+    if (!page->isWindow() && !page->CanClose()) return false;
+  return true;
 }
 
 void DialogBase::closeEvent(QCloseEvent* event) {
   event->ignore();
-  OnClose();
+  if (CanClose()) OnClose();
 }
 
 DialogBase::KeyAction DialogBase::PreTranslateKey(int) { return KeyAction::Pass; }

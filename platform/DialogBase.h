@@ -18,6 +18,11 @@ class QComboBox;
 // Result codes of a modal run: 0, 1 (IDOK), 2 (IDCANCEL) and 3, set by
 // EndDialog. The close box, Escape passed on to the dialog and reject() end
 // with 2; accept() ends with 1.
+//
+// Desktop manners of every dialog window: its size is fixed when it is
+// first shown, its title bar carries the close box only (the main window
+// adds minimise), a hidden control keeps its place, and Tab into a group of
+// radio buttons lands on the checked one.
 class DialogBase : public QDialog {
   Q_OBJECT
 
@@ -37,7 +42,11 @@ class DialogBase : public QDialog {
   // The program's main window (the target of "post WM_CLOSE to the main
   // window"); null when none is registered.
   static DialogBase* MainWindow();
+  // Registers the main window; it alone may be minimised.
   static void SetMainWindow(DialogBase* window);
+  // The title bar of a dialog window: title and close box, plus minimise
+  // when asked; never maximise. Also for the program's message boxes.
+  static void SetDialogFrame(QWidget* window, bool minimise);
 
   // Runs OnInitDialog and the modal loop; returns the code given to EndDialog.
   // A dialog that ends itself inside OnInitDialog returns without showing.
@@ -98,8 +107,11 @@ class DialogBase : public QDialog {
  protected:
   // Called once before the dialog is first shown; the controls exist.
   virtual bool OnInitDialog() { return true; }
-  // The close box, Alt+F4 and PostClose: by default the cancel code 2.
+  // The close box, Alt+F4 and PostClose, when CanClose allows: by default the cancel code 2.
   virtual void OnClose() { EndDialog(kIdCancel); }
+  // False while the dialog may not be closed: close requests do nothing
+  // then. By default a window may close when each of its pages may.
+  virtual bool CanClose() const;
   // The window goes away: at the end of a modal run, or DestroyWindow.
   virtual void OnDestroy() {}
   // The key rule of the communicating dialogs and the main window: Enter
@@ -115,7 +127,10 @@ class DialogBase : public QDialog {
 
  private:
   void LoadTemplate();
+  void KeepPlacesOfHiddenControls();
+  void MakeRadioGroupsOneTabStop();
   void RunInit();
+  void FixSize();
 
   int templateId_;
   QWidget* form_ = nullptr;  // the template's controls
@@ -123,6 +138,8 @@ class DialogBase : public QDialog {
   std::map<QObject*, std::function<void()>> killFocus_;
   bool initDone_ = false;
   bool inInit_ = false;
+  bool inModalInit_ = false;  // a show now waits for the modal run
+  bool sizeFixed_ = false;
   bool endedInInit_ = false;
   int endCode_ = kIdCancel;
   bool destroyed_ = false;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "platform/DialogBase.h"
 #include "platform/ProgramName.h"
 
 namespace {
@@ -79,6 +80,7 @@ bool RunFileDialog(QFileDialog* dialog, std::string* path) {
 
 MbResult QtPrompt::MessageBox(const MessageBoxSpec& spec) {
   QMessageBox box(ActiveParent());
+  DialogBase::SetDialogFrame(&box, false);
   box.setWindowTitle(Q(ProgramName()));
   box.setText(Q(spec.text));
   for (const auto& row : kIcons)

@@ -1,28 +1,27 @@
 #include "platform/SingleInstanceLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-
-std::string SingleInstanceLock::RuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) return runtime;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vmq-" + std::to_string(getuid());
-  ::mkdir(folder.c_str(), 0700);
-  return folder;
-}
+#include <cstddef>
+#include <cstring>
 
 SingleInstanceLock::SingleInstanceLock(const std::string& name)
-    : path_(RuntimeFolder() + "/" + name + ".lock") {
-  const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    : key_("vmq-single-instance/" + std::to_string(getuid()) + "/" + name) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  // The abstract namespace: a zero byte, then the name (cut to fit).
+  key_.resize(std::min(key_.size(), sizeof(address.sun_path) - 1));
+  std::memcpy(address.sun_path + 1, key_.data(), key_.size());
+  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + key_.size());
+
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    heldElsewhere_ = errno == EWOULDBLOCK;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    heldElsewhere_ = errno == EADDRINUSE;
     ::close(fd);
     return;
   }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests, the fuzzers and the
-# screenshots need. Safe to run again.
+# Installs the Debian packages that the build, the tests, the fuzzers, the
+# window-manager check and the screenshots need. Safe to run again.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -11,6 +11,7 @@ packages=(
   fonts-noto-cjk
   clang libclang-rt-14-dev
   xvfb x11-apps imagemagick
+  openbox xdotool x11-utils
   locales
 )
 missing=()

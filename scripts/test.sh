@@ -2,10 +2,11 @@
 # Builds and runs every test headless:
 #   1. the whole tree with g++, warnings as errors, all unit, integration and GUI tests;
 #   2. every test again with AddressSanitizer and UndefinedBehaviorSanitizer
-#      (clang; leaks reported for our own code, the toolkit's own allocations
+#      (clang; leaks reported for our own code, the font libraries' own caches
 #      suppressed by tests/sanitizers/lsan.supp);
 #   3. the link tests under ThreadSanitizer (clang);
-#   4. each fuzz target for a short run on its seed corpus (clang, ASan + UBSan).
+#   4. each fuzz target for a short run on its seed corpus (clang, ASan + UBSan);
+#   5. the window-manager check: 20 starts of the real program on a display of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${VMQ_BUILD_ROOT:-$root/build}
@@ -38,3 +39,5 @@ cmake -S "$root" -B "$out/fuzz" -G Ninja -DVMQ_FUZZ=ON -DVMQ_TESTS=OFF -DVMQ_WIT
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVMQ_FUZZ_SECONDS="${VMQ_FUZZ_SECONDS:-30}"
 cmake --build "$out/fuzz" -j "$jobs"
 ctest --test-dir "$out/fuzz" --output-on-failure -j "$jobs" -L fuzz --no-tests=ignore
+
+env -u DISPLAY -u WAYLAND_DISPLAY VMQ_BUILD_DIR="$out/ci" bash "$root/scripts/wm-check.sh" 20

@@ -125,6 +125,8 @@ void CDlgMain::UpdateFuncButtons() {
 }
 
 void CDlgMain::OnTcnSelchangeTab(void*, long* result) {
+  // A running exchange keeps its page: the tab bar goes back at once.
+  if (CDialogCom::GetExchangeOwner()) return tab_.SelectTab(tab_.GetCurrentTab());
   const int current = tab_.GetCurSel();
   if (current == 0) UpdateFuncButtons();
   if (current == 1) pageComm_->LoadSettings();

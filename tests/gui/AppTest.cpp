@@ -10,38 +10,63 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
+#include "platform/DialogBase.h"
+#include "platform/DialogTemplates.h"
 #include "platform/ProgramName.h"
 #include "platform/QtComboList.h"
 #include "platform/QtPrompt.h"
 #include "platform/SingleInstanceLock.h"
+#include "shell/CDlgMain.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
 
-TEST(AppTest, SecondInstanceEndsAtOnceAndSilently) {
-  TempProgramFolder runtime;
-  qputenv("XDG_RUNTIME_DIR", runtime.Path().string().c_str());
-  SingleInstanceLock first("vmq-data-writer");
+// The program file copied under a name of its own, so that the test owns
+// its lock whatever else runs for this user.
+class ProgramCopy {
+ public:
+  ProgramCopy() : name_("vmq-data-writer-test-" + std::to_string(::getpid())) {
+    std::filesystem::copy_file(VMQ_PROGRAM_FILE, folder_.Path() / name_);
+  }
+  const std::string& Name() const { return name_; }
+  QString File() const { return QString::fromStdString((folder_.Path() / name_).string()); }
+
+ private:
+  TempProgramFolder folder_;
+  std::string name_;
+};
+
+TEST(AppTest, SecondInstanceEndsAtOnceAndSilentlyWhateverItsEnvironment) {
+  ProgramCopy copy;
+  SingleInstanceLock first(copy.Name());
   ASSERT_TRUE(first.Acquired());
-  SingleInstanceLock again("vmq-data-writer");
+  SingleInstanceLock again(copy.Name());
   EXPECT_FALSE(again.Acquired());
   EXPECT_TRUE(again.HeldElsewhere());
-  SingleInstanceLock other("another-name");  // another program file's name runs
+  SingleInstanceLock other(copy.Name() + "-other");  // another program file's name runs
   EXPECT_TRUE(other.Acquired());
 
-  QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path().string()));
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  program.setProcessEnvironment(env);
-  program.start(QStringLiteral(VMQ_PROGRAM_FILE), {});
-  ASSERT_TRUE(program.waitForFinished(15000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0);
-  EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
-  qunsetenv("XDG_RUNTIME_DIR");
+  // Folders that the environment names play no part in the lock.
+  TempProgramFolder elsewhere;
+  const QString folder = QString::fromStdString(elsewhere.Path().string());
+  const std::vector<std::vector<std::pair<QString, QString>>> environments = {
+      {}, {{"XDG_RUNTIME_DIR", folder}}, {{"TMPDIR", folder}, {"XDG_RUNTIME_DIR", ""}}, {{"HOME", folder}}};
+  for (const auto& changes : environments) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [key, value] : changes) env.insert(key, value);
+    program.setProcessEnvironment(env);
+    program.start(copy.File(), {});
+    ASSERT_TRUE(program.waitForFinished(15000)) << changes.size();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+  }
 }
 
 TEST(AppTest, MessageBoxesCarryTheProgramNameAsTitle) {
@@ -63,6 +88,56 @@ TEST(AppTest, MessageBoxesCarryTheProgramNameAsTitle) {
   EXPECT_EQ(title, "test_gui");
   EXPECT_EQ(text, "Can not use by this controller.");
   EXPECT_TRUE(cancelIsDefault);
+  SetPrompt(nullptr);
+}
+
+// A window the operator can neither resize nor maximise; minimise only when asked.
+void ExpectFixedFrame(QWidget* w, bool minimise, const std::string& what) {
+  EXPECT_EQ(w->minimumSize(), w->maximumSize()) << what;
+  EXPECT_EQ(w->size(), w->minimumSize()) << what;
+  const Qt::WindowFlags flags = w->windowFlags();
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << what;
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint) << what;
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint) << what;
+  EXPECT_EQ(bool(flags & Qt::WindowMinimizeButtonHint), minimise) << what;
+}
+
+TEST(AppTest, EveryDialogWindowHasAFixedSizeAndOnlyTheTitleBarButtonsItNeeds) {
+  // Every template compiled in, as a window of its own, as a modal run shows it.
+  int templates = 0;
+  for (int id = 100; id < 1000; ++id) {
+    QWidget probe;
+    if (!SetupDialogTemplate(id, &probe)) continue;
+    ++templates;
+    DialogBase dialog(id);
+    OnNextModal([&](QWidget* w) {
+      ExpectFixedFrame(w, false, "template " + std::to_string(id));
+      const QSize before = w->size();
+      w->resize(before * 2);  // the operator cannot make it larger
+      EXPECT_EQ(w->size(), before);
+      static_cast<DialogBase*>(w)->EndDialog(1);
+    });
+    EXPECT_EQ(dialog.DoModal(), 1);
+  }
+  EXPECT_GE(templates, 8);
+
+  // The main window may be minimised, never maximised.
+  {
+    TempProgramFolder folder;
+    CDlgMain main;
+    main.InitTabs();
+    main.show();
+    ExpectFixedFrame(&main, true, "main window");
+  }
+
+  // The message boxes.
+  QtPrompt prompt;
+  SetPrompt(&prompt);
+  OnNextModal([&](QWidget* w) {
+    ExpectFixedFrame(w, false, "message box");
+    qobject_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+  });
+  ShowMessage(1904, MbIcon::Warning);
   SetPrompt(nullptr);
 }
 
@@ -126,7 +201,7 @@ constexpr int kUsedIds[] = {
     400, 401, 402, 403, 404, 405, 406, 407, 408, 409, 620, 621, 622, 623,
     650, 651, 652, 653, 654, 655, 656, 657, 658, 659, 660, 1704, 1705, 1706, 1707, 1708, 1750, 1800,
     // operations
-    500, 501, 502, 503, 505, 506, 507, 508, 600, 601, 602, 603, 604, 605, 610, 801, 802, 803, 900,
+    500, 501, 502, 503, 505, 506, 507, 508, 600, 601, 602, 603, 604, 605, 610, 611, 801, 802, 803, 900,
     1101, 1102, 1109, 1202, 1302, 1303, 1307, 1401, 1503, 1504, 1505, 1509, 1510, 1712, 1900, 1903, 1904,
     // communication setup
     110, 111, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 1104, 1105, 1106, 1107, 1110, 1500,

@@ -192,6 +192,44 @@ TEST_F(DialogComTest, ProgressCloseBoxHidesItAndTheOwnerIsEnabledWhenTheExchange
   EXPECT_TRUE(dialog.IsDialogEnabled());
 }
 
+TEST_F(DialogComTest, ProgressWindowClosedByItsCloseBoxComesBackAtTheNextStep) {
+  SimConfig config;
+  config.faults = {SimFault{SimFaultKind::NoReply, {}}};  // each request is sent three times
+  SimulatedLine line(config);
+  ASSERT_TRUE(line.Ok());
+  TestComDialog dialog;
+  dialog.BeginComm(kEcho, 1, "x");
+  ASSERT_NE(dialog.GetProgress(), nullptr);
+  CDlgPrgress* progress = dialog.GetProgress();
+  progress->close();
+  EXPECT_FALSE(progress->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return dialog.sendings == 2; }));
+  ASSERT_EQ(dialog.GetProgress(), progress);
+  EXPECT_TRUE(progress->isVisible());  // so its Cancel is at hand again
+  QTest::mouseClick(progress->ItemAs<QPushButton>(CDlgPrgress::kIdCancel), Qt::LeftButton);
+  EXPECT_EQ(dialog.GetModbus(), nullptr);
+}
+
+TEST_F(DialogComTest, WhileItsProgressWindowIsUpEscapeAndTheCloseBoxDoNothing) {
+  SimConfig config;
+  config.faults = {SimFault{SimFaultKind::NoReply, {}}};
+  SimulatedLine line(config);
+  ASSERT_TRUE(line.Ok());
+  TestComDialog dialog;
+  bool stillOpen = false;
+  OnNextModal([&](QWidget*) {
+    dialog.BeginComm(kEcho, 1, "x");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();  // the close box and Alt+F4
+    Pump(50);
+    stillOpen = dialog.isVisible() && dialog.GetModbus() != nullptr;
+    QTest::mouseClick(dialog.GetProgress()->ItemAs<QPushButton>(CDlgPrgress::kIdCancel), Qt::LeftButton);
+    QTest::keyClick(&dialog, Qt::Key_Escape);  // with the exchange ended, Escape closes again
+  });
+  EXPECT_EQ(dialog.DoModal(), 2);
+  EXPECT_TRUE(stillOpen);
+}
+
 TEST_F(DialogComTest, ClosingTheDialogEndsItsExchangeFirst) {
   SimConfig config;
   config.faults = {SimFault{SimFaultKind::NoReply, {}}};

@@ -16,6 +16,17 @@
 
 namespace {
 
+// The show ("S") and hide ("H") events of a window, in order.
+class ShowHideLog : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) events += 'S';
+    if (event->type() == QEvent::Hide) events += 'H';
+    return false;
+  }
+  std::string events;
+};
+
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { CDialogCom::ResetConnection(); CDialogCom::SetControllerClass(0); }
@@ -171,10 +182,16 @@ TEST_F(MainWindowTest, BackToTheTopRerunsTheCommunicationDialogAndTheMainWindowR
   ScriptedPrompt prompt;
   prompt.ExpectMessage(1104);
   CDlgMain main;
+  ShowHideLog log;
+  main.installEventFilter(&log);
+  std::string atStart;
   bool rerun = false;
   bool hiddenMeanwhile = false;
   bool nextAtOnce = false;
   const int result = RunStartUp(main, [&] {
+    // Shown once: never shown, hidden and shown again in one go, which a
+    // window manager can turn into a window that never appears.
+    atStart = log.events;
     main.Tab().SelectTab(2);
     OnNextModal(
         [&](QWidget* comm) {
@@ -192,10 +209,12 @@ TEST_F(MainWindowTest, BackToTheTopRerunsTheCommunicationDialogAndTheMainWindowR
       if (!rerun || !main.isVisible()) return;
       poll->stop();
       EXPECT_EQ(main.Tab().GetCurSel(), 0);
+      EXPECT_EQ(log.events, "SHS");  // hidden while the dialog ran, shown once after it
       main.close();
     });
     poll->start(5);
   });
+  EXPECT_EQ(atStart, "S");
   EXPECT_TRUE(rerun);
   EXPECT_TRUE(hiddenMeanwhile);
   EXPECT_TRUE(nextAtOnce);
@@ -227,6 +246,26 @@ TEST_F(MainWindowTest, SwitchingTabsRefreshesButtonsAndPasswordItemExists) {
   ASSERT_EQ(main.actions().size(), 1);
   EXPECT_EQ(main.actions()[0]->text(), "Password(&P)");
   EXPECT_EQ(main.actions()[0]->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
+}
+
+TEST_F(MainWindowTest, HiddenFunctionButtonsLeaveTheirPlacesEmpty) {
+  CDlgMain main;
+  main.Port().SetProgramFolder(folder_.Path());
+  main.InitTabs();
+  main.show();
+  CPageFunc& page = main.PageFunc();
+  const int ids[] = {CPageFunc::kIdWriteBySelAct, CPageFunc::kIdWriteBySelFile, CPageFunc::kIdBackup, CPageFunc::kIdWriteGroup};
+  auto places = [&] {
+    QApplication::processEvents();
+    std::vector<QRect> rects;
+    for (int id : ids) rects.push_back(page.Item(id)->geometry());
+    return rects;
+  };
+  const std::vector<QRect> shown = places();
+  for (const auto& codes : {std::vector<int>{0, 0, 5}, std::vector<int>{0, 0, 0}, std::vector<int>{5, 5, 5}}) {
+    page.ShowButtons(codes[0], codes[1], codes[2]);
+    EXPECT_EQ(places(), shown) << codes[0] << codes[1] << codes[2];
+  }
 }
 
 TEST_F(MainWindowTest, ClosingEndsARunningExchangeBeforeThePortCloses) {

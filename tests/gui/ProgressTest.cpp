@@ -40,7 +40,11 @@ TEST(ProgressTest, TextsAndKeys) {
   CDlgPrgress window;
   window.CreatePopup(nullptr);
   EXPECT_EQ(window.GetItemText(CDlgPrgress::kIdCancel), StringTable::Load(610, Language::Japanese));
+  EXPECT_EQ(window.GetWindowText(), StringTable::Load(611, Language::Japanese));
   StringTable::SetLanguage(Language::English);
+  CDlgPrgress english;
+  english.CreatePopup(nullptr);
+  EXPECT_EQ(english.GetWindowText(), "Progress");
   window.SetText("Verifying.");
   EXPECT_EQ(window.GetItemText(CDlgPrgress::kIdText), "Verifying.");
   window.show();

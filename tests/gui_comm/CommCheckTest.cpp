@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -25,6 +26,17 @@ void Choose(DialogBase& dialog, int id, const QString& text) {
 std::pair<int, int> Request(const std::vector<std::uint8_t>& frame) { return {frame[1], frame[2] << 8 | frame[3]}; }
 
 class CommCheckTest : public CommFixture {};
+
+// The start-up dialog, noting the bar of its progress window at each transmission.
+class WatchedComm : public CDlgComm {
+ public:
+  WatchedComm() : CDlgComm(0, nullptr) {}
+  void OnSending(int index, int attempt) override {
+    CDlgComm::OnSending(index, attempt);
+    if (CDlgPrgress* progress = GetProgress()) bars.push_back(progress->ItemAs<QProgressBar>(CDlgPrgress::kIdBar)->value());
+  }
+  std::vector<int> bars;
+};
 
 TEST_F(CommCheckTest, ManualCheckReadsTheControllerShowsTheSettingsAndSavesThem) {
   StartController(1, 38400);
@@ -114,6 +126,20 @@ TEST_F(CommCheckTest, AutomaticScanTriesEveryRateOfOneIdBeforeTheNextAndKeepsThe
   EXPECT_EQ(CDialogCom::GetControllerId(), 2);
 }
 
+TEST_F(CommCheckTest, AutomaticScanCountsCandidatesFromTheFirstTransmissionOn) {
+  StartController(2, 9600);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=1", "ENC_CLR=1"});
+  prompt_.ExpectMessage(1104);
+  WatchedComm dialog;
+  dialog.CreatePopup(nullptr);
+  ASSERT_TRUE(RunCheck(dialog, 60000));
+  // Seven candidates of 192, the echo test and the SV/APL reading alike:
+  // never a full bar on the way.
+  ASSERT_GE(dialog.bars.size(), 20u);
+  for (size_t k = 0; k < dialog.bars.size(); ++k) EXPECT_LE(dialog.bars[k], 4) << k;
+  EXPECT_EQ(dialog.bars.front(), 1);  // candidate 1 of 192, first transmission
+}
+
 TEST_F(CommCheckTest, ManualCheckWithoutAnswerShowsTheNoCommunicationMessageAndSavesNothing) {
   StartController(5, 38400);
   WriteManualSettings(1, 38400);
@@ -150,10 +176,17 @@ TEST_F(CommCheckTest, PortThatCannotTakeTheNextRateEndsTheScanWithThePortOpenErr
   WriteSettings({"COM_PORT=3", "COM_SELECT=1", "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
   failRetune_ = true;
   prompt_.ExpectMessage(1101);
-  // The check has ended, so the start-up dialog lets the operator go on.
-  ASSERT_TRUE(RunCheck(*Open<CDlgComm>(0)));
+  auto screen = Open<CDlgComm>(0);
+  CDlgComm& dialog = *screen;
+  Click(dialog, C::kIdCheck);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.GetModbus() && !dialog.GetProgress(); }, 20000));
   EXPECT_EQ(tried_.size(), 2u);
   EXPECT_EQ(FramesRead(3).size(), 3u);
+  // Next stays as it was; End and Check are there to go on.
+  EXPECT_FALSE(dialog.IsItemEnabled(C::kIdNext));
+  EXPECT_TRUE(dialog.IsItemEnabled(C::kIdEnd));
+  EXPECT_TRUE(dialog.IsItemEnabled(C::kIdCheck));
+  EXPECT_TRUE(dialog.IsDialogEnabled());
 }
 
 TEST_F(CommCheckTest, NotAvailableShowsThePortOpenErrorAndEnablesNext) {

@@ -1,6 +1,7 @@
 // The communication screens inside the real main window.
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -72,6 +73,45 @@ TEST_F(CommMainWindowTest, BackupOnlyControllerFoundOnTheCommsPageSendsTheOperat
   EXPECT_TRUE(mainHidden);
   EXPECT_EQ(main.Tab().GetCurrentTab(), 0);
   EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassBackupOnly);
+}
+
+TEST_F(CommMainWindowTest, TabsAndTheMainWindowStayWhileACheckOnTheCommsPageRuns) {
+  // Saved Manual; the operator picks Auto; the controller answers at ID 2 and 9600.
+  StartController(2, 9600);
+  WriteSettings({"COM_PORT=3", "COM_SELECT=0", "COM_BITRATE=38400", "COM_CONNECTION_ID=1", "ENC_CLR=1"});
+  CDlgMain main;
+  main.Port().SetProgramFolder(folder_.Path());
+  main.InitTabs();
+  main.show();
+  auto* tabs = main.ItemAs<QTabWidget>(CDlgMain::kIdTab);
+  tabs->setCurrentIndex(1);
+  CDialogCnfComm& page = *main.PageComm();
+  Click(page, C::kIdAuto);
+  prompt_.ExpectMessage(1104);
+  Click(page, C::kIdCheck);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page.Scan().BaudIndex() >= 2; }, 5000));
+
+  // The operator tries every tab, by mouse and by key, while the scan runs.
+  for (int tab : {0, 2, 1, 0}) {
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_EQ(main.Tab().GetCurrentTab(), 1);
+    EXPECT_TRUE(page.isVisible());
+  }
+  EXPECT_TRUE(page.GetCheck(C::kIdAuto));  // no reload in the middle of the scan
+  // Nor does the main window close under the page's progress window.
+  QTest::keyClick(tabs->tabBar(), Qt::Key_Escape);
+  main.close();
+  QTest::qWait(50);
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_NE(page.GetModbus(), nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return prompt_.Pending() == 0 && !page.GetModbus(); }, 30000));
+  EXPECT_EQ(prompt_.ShownPrompts()[0].message.text, CommOkText(3, 2, 9600));
+
+  // With the check over, the tabs change pages again.
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(main.Tab().GetCurrentTab(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "operations/CDlgComm.h"
@@ -188,6 +189,37 @@ TEST_F(CommScreenTest, ClosingKeysAndButtonsEndTheDialogsWithTheirCodes) {
       c.act(*dialog);
     });
     EXPECT_EQ(dialog->DoModal(), c.code) << c.templateId;
+  }
+}
+
+TEST_F(CommScreenTest, TabIntoTheAutoManualPairLandsOnTheCheckedButton) {
+  LinkPort(3, "/dev/null");
+  for (int select : {0, 1}) {
+    WriteSettings({"COM_PORT=3", "COM_SELECT=" + std::to_string(select), "COM_BITRATE=38400", "COM_CONNECTION_ID=1"});
+    CDlgComm dialog(0, nullptr);
+    const int checked = select ? C::kIdAuto : C::kIdManual;
+    const int other = select ? C::kIdManual : C::kIdAuto;
+    QTimer::singleShot(0, [&] {
+      dialog.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+      // Forward from the port combo, and back from beyond the pair.
+      for (bool back : {false, true}) {
+        QWidget* from = back ? dialog.Item(C::kIdCheck) : dialog.Item(C::kIdPort);
+        from->setFocus(Qt::OtherFocusReason);
+        QWidget* start = QApplication::focusWidget();
+        for (int k = 0; k < 8 && !qobject_cast<QRadioButton*>(QApplication::focusWidget()); ++k)
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.Item(checked)) << select << back << start;
+      }
+      // The operator's choice moves the tab stop with it.
+      Click(dialog, other);
+      dialog.Item(C::kIdPort)->setFocus(Qt::OtherFocusReason);
+      for (int k = 0; k < 8 && !qobject_cast<QRadioButton*>(QApplication::focusWidget()); ++k)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), dialog.Item(other)) << select;
+      dialog.EndDialog(1);
+    });
+    dialog.DoModal();
   }
 }
 
