@@ -37,7 +37,7 @@ std::size_t RequestLength(const std::vector<std::uint8_t>& b) {
 
 SimServer::SimServer(int fd, int keepSlave, bool isPty, std::string path, const SimConfig& config)
     : fd_(fd), keepSlave_(keepSlave), isPty_(isPty), path_(std::move(path)), config_(config),
-      controller_(config.sv, config.apl), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+      controller_(config.sv, config.apl, config.reg0cHigh), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 std::unique_ptr<SimServer> SimServer::CreatePty(const SimConfig& config, std::string* error) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -22,7 +22,7 @@ void OnSignal(int) { g_quit = 1; }
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: vmq-sim [--device PATH] [--id N] [--baud N] [--sv N] [--apl N]\n"
+               "usage: vmq-sim [--device PATH] [--id N] [--baud N] [--sv N] [--apl N] [--reg0c-high N]\n"
                "               [--link PATH] [--record FILE] [--pace] [--late-ms N]\n"
                "               [--fault KIND[:N,N-M,...]]...\n"
                "fault kinds: %s\n",
@@ -37,7 +37,7 @@ struct IntOption {
 
 constexpr IntOption kIntOptions[] = {
     {"--id", &SimConfig::id},   {"--baud", &SimConfig::baud},       {"--sv", &SimConfig::sv},
-    {"--apl", &SimConfig::apl}, {"--late-ms", &SimConfig::lateMs},
+    {"--apl", &SimConfig::apl}, {"--late-ms", &SimConfig::lateMs}, {"--reg0c-high", &SimConfig::reg0cHigh},
 };
 
 }  // namespace
@@ -74,7 +74,9 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (config.id < 1 || config.id > 247 || config.baud < 1) return Usage();
+  if (config.id < 1 || config.id > 247 || config.baud < 1 || config.reg0cHigh < 0 || config.reg0cHigh > 255) {
+    return Usage();
+  }
 
   std::string error;
   std::unique_ptr<SimServer> server =
