@@ -1,9 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "data/CFileBind.h"
@@ -18,6 +18,10 @@ class QTimer;
 // and reads back the parameter area, optionally clears the encoder
 // adjustment, writes the final value of register 0x000C and writes and reads
 // back the 64 step records.
+//
+// The read-backs wait 100 ms before each next read request. The wait runs on
+// a single-shot timer: the window keeps repainting and Cancel acts at once;
+// an ended exchange leaves the pending timer without effect.
 class CDlgCnffile : public CDialogCom {
   Q_OBJECT
 
@@ -27,6 +31,17 @@ class CDlgCnffile : public CDialogCom {
   static constexpr int kResultBack = 1;
   static constexpr int kResultClosed = 2;
   static constexpr int kResultRefused = 3;
+
+  // Controls.
+  static constexpr int kIdActProduct = 1000;
+  static constexpr int kIdWrite = 1032;
+  static constexpr int kIdVersion = 1034;
+  static constexpr int kIdCtrlProduct = 1035;
+  static constexpr int kIdContent = 1038;
+  static constexpr int kIdBack = 1039;
+
+  // The wait before each read-back request.
+  static constexpr std::chrono::milliseconds kReadBackWait{100};
 
   explicit CDlgCnffile(QWidget* parent = nullptr);
   ~CDlgCnffile() override;
@@ -41,25 +56,33 @@ class CDlgCnffile : public CDialogCom {
   static void FillWriteContentCombo(IComboList& combo);
   static std::string GetWriteContentText(int row);
 
-  // The date code of a local date: YYMM read as a hexadecimal number.
+  // The date code of a local date: its YYMM digits read as a hexadecimal number.
   static std::uint16_t DateCodeOf(const std::tm& local);
-  // The clock the date code is taken from (tests set a fixed one; empty: the system clock).
+  // The clock the date code is taken from; an empty one is the system clock.
   using Clock = std::function<std::time_t()>;
   static void SetClock(Clock clock);
 
-  // The Write button.
+  // The Write button: runs the whole sequence when no exchange runs.
   void OnBnClickedWrite();
 
   void OnRecvData(SendStatus* status) override;
   void OnSending(int index, int attempt) override;
+  // Ends the exchange and the progress window; reports no SV number.
   void EndComm() override;
 
  protected:
   bool OnInitDialog() override;
+  // Escape and the close box: ends a running exchange, then the dialog with 2.
   void OnClose() override;
-  void OnDestroy() override;
 
  private:
+  using ReplyHandler = void (CDlgCnffile::*)(const SendStatus&, bool last);
+  struct GroupHandler {
+    int group;
+    ReplyHandler handler;
+  };
+  static const GroupHandler kHandlers[];
+
   void ShowData();
   void SetTexts();
   void StampDate();
@@ -68,14 +91,38 @@ class CDlgCnffile : public CDialogCom {
   void StartClosingStep();
   void OnWriteFinished();
   void OnBack();
-  const WriteContent& Content() const;
+  const WriteContent* Content() const;
+  bool WritesParams() const;
+  bool WritesSteps() const;
+
+  // Starts a group on the running exchange and remembers it.
+  void Run(int group, int show, int textId, const std::uint8_t* data);
+
+  // Replies, by running group.
+  void OnCheckReply(const SendStatus& status, bool last);
+  void OnMarkReply(const SendStatus& status, bool last);
+  void OnDateCodeReply(const SendStatus& status, bool last);
+  void OnParamWriteReply(const SendStatus& status, bool last);
+  void OnReadBackReply(const SendStatus& status, bool last);
+  void OnEncClrReply(const SendStatus& status, bool last);
+  void OnFinalMarkReply(const SendStatus& status, bool last);
+  void OnStepWriteReply(const SendStatus& status, bool last);
+
+  // The paced read-backs: the action after the wait that follows a reply.
+  void OnReadBackWaitOver();
+  void OnPaceTimer();
 
   CFileBind fileBind_;
   int contentRow_ = 0;
   std::uint8_t* paramImage_ = nullptr;
   std::uint8_t* stepImage_ = nullptr;
   std::string productNo_;
-  std::string secondText_;
+  std::string secondText_;  // kept, shown nowhere
   std::string version_;
   int encClr_ = 0;
+
+  int group_ = 0;             // the running group, 0 when idle
+  bool lastReplied_ = false;  // the reply that started the wait was its group's last
+  std::chrono::steady_clock::time_point repliedAt_{};
+  QTimer* paceTimer_;         // child of the dialog
 };
