@@ -24,10 +24,16 @@ class ModbusSim : public ::testing::Test {
     sim = SimServer::CreatePty(config, &error);
     ASSERT_NE(sim, nullptr) << error;
     sim->Start();
-    handle = port.OpenDevice(sim->Path(), kBaud);
+    handle = port.OpenDevice(sim->Path(), config.baud);
     ASSERT_NE(handle, nullptr);
   }
   void SetUp() override { StartSim(); }
+  void Restart(const SimConfig& config) {
+    harness.modbus.reset();
+    port.Close();
+    sim->Stop();
+    StartSim(config);
+  }
   void Fault(const char* text) {
     std::optional<SimFault> fault = SimFault::Parse(text);
     ASSERT_TRUE(fault) << text;
@@ -176,6 +182,24 @@ TEST_F(ModbusSim, EveryGroupRuns) {
     const std::uint8_t* data = group == 7 ? image.data() : group == 9 ? steps.data() : word;
     EXPECT_TRUE(harness.Run(group, data)) << "group " << group;
   }
+}
+
+// Paced, an exchange lasts at least the wire time of its requests and its
+// replies at 10 bits a byte, although the pseudo-terminal itself is instant.
+// (Only a lower bound: the machine's load can only make it longer.)
+TEST_F(ModbusSim, PaceTakesTheWireTimeOfRequestsAndReplies) {
+  SimConfig config;
+  config.baud = 9600;
+  config.pace = true;
+  Restart(config);
+  ASSERT_FALSE(HasFatalFailure());
+  harness.Begin(&port, handle, kId, 11);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(harness.Run(11));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+  const int bytes = 2 * (8 + 7);  // two reads of one register: request 8 bytes, reply 7
+  EXPECT_GE(elapsed, std::chrono::microseconds(bytes * 10'000'000LL / 9600));
 }
 
 // Faults of the reply. The assertions hold whatever the machine's load: a
