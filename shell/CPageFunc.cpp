@@ -1,6 +1,8 @@
 #include "shell/CPageFunc.h"
 
 #include "platform/StringTable.h"
+#include "shell/CDlgReadfile.h"
+#include "shell/CDlgSelAct.h"
 
 namespace {
 
@@ -17,7 +19,10 @@ constexpr int kButtons[] = {CPageFunc::kIdWriteBySelAct, CPageFunc::kIdWriteBySe
 
 }  // namespace
 
-CPageFunc::CPageFunc(QWidget* parent) : DialogBase(kTemplateId, parent) {}
+CPageFunc::CPageFunc(QWidget* parent) : DialogBase(kTemplateId, parent) {
+  OnClicked(kIdWriteBySelAct, [this] { OnBnClickedWriteBySelAct(); });
+  OnClicked(kIdWriteBySelFile, [this] { OnBnClickedWriteBySelFile(); });
+}
 
 bool CPageFunc::OnInitDialog() {
   SetControlTexts();
@@ -26,6 +31,18 @@ bool CPageFunc::OnInitDialog() {
 
 void CPageFunc::SetControlTexts() {
   for (const ControlText& t : kTexts) SetItemText(t.control, StringTable::Load(t.text));
+}
+
+// The dialogs' results need no action here: a return to the top is the main
+// window's, on the message that the refusing dialog posted.
+void CPageFunc::OnBnClickedWriteBySelAct() {
+  CDlgSelAct dialog(svNo_, this);
+  dialog.DoModal();
+}
+
+void CPageFunc::OnBnClickedWriteBySelFile() {
+  CDlgReadfile dialog(svNo_, this);
+  dialog.DoModal();
 }
 
 void CPageFunc::EnableButtons(int selAct, int selFile, int backup) {

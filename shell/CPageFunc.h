@@ -29,6 +29,11 @@ class CPageFunc : public DialogBase {
   void ShowButtons(int selAct, int selFile, int backup);
   void SetControlTexts();
 
+  // Button 1001: the actuator selection with the stored SV number.
+  void OnBnClickedWriteBySelAct();
+  // Button 1002: the write from a backup file with the stored SV number.
+  void OnBnClickedWriteBySelFile();
+
   KeyAction PreTranslateKey(int qtKey) override;
 
  protected:
