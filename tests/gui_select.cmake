@@ -4,6 +4,7 @@
 if(VMQ_WITH_GUI)
   vmq_add_gtest(test_gui_select
     SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/gui_select/ReadfileTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_select/SelActTest.cpp
     LIBS vmq_shell vmq_sim vmq_test_support vmq_link Qt6::Test
     LABELS gui
