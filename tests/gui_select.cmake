@@ -6,6 +6,7 @@ if(VMQ_WITH_GUI)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/gui_select/ReadfileTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui_select/SelActTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/gui_select/WriteRoadTest.cpp
     LIBS vmq_shell vmq_sim vmq_test_support vmq_link Qt6::Test
     LABELS gui
     TIMEOUT 300)
