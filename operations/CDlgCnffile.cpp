@@ -102,6 +102,7 @@ const CDlgCnffile::GroupHandler CDlgCnffile::kHandlers[] = {
 
 CDlgCnffile::CDlgCnffile(QWidget* parent) : CDialogCom(kTemplateId, parent), paceTimer_(new QTimer(this)) {
   rtnTop_ = 1;
+  paceTimer_->setObjectName("readBackWait");
   paceTimer_->setSingleShot(true);
   paceTimer_->setTimerType(Qt::PreciseTimer);
   connect(paceTimer_, &QTimer::timeout, this, [this] { OnPaceTimer(); });
