@@ -155,7 +155,7 @@ TEST_F(ReadfileTest, CommsSettingKeepsTheSvNumberTheDialogWasOpenedWith) {
   auto dialog = Open();
   ChooseFile(*dialog, path);
   prompt_.ExpectMessage(1104);
-  WhenModalOf<CDlgComm2>([this](CDlgComm2& comm) {
+  WhenModalOf<CDlgComm2>([](CDlgComm2& comm) {
     EXPECT_TRUE(RunCheck(comm));
     Click(comm, CDialogCnfComm::kIdOk);
   });

@@ -260,7 +260,7 @@ TEST_F(SelActTest, CommsSettingTakesTheNewSvNumberFromTheNextRefreshOn) {
   ASSERT_EQ(Entries(*dialog, S::kIdVersions), Strings{"4.00"});
 
   prompt_.ExpectMessage(1104);
-  WhenModalOf<CDlgComm2>([this](CDlgComm2& comm) {
+  WhenModalOf<CDlgComm2>([](CDlgComm2& comm) {
     EXPECT_TRUE(RunCheck(comm));
     Click(comm, CDialogCnfComm::kIdOk);
   });
