@@ -147,6 +147,15 @@ TEST_F(WriteRoadTest, DialogsKeepAFixedSizeInBothLanguages) {
       }
       if (shots) dialog->grab().save(QDir(shots).filePath(QString::fromStdString(name + ".png")));
     }
+    // Filled lists do not change the size.
+    auto& selection = static_cast<CDlgSelAct&>(*dialogs[0]);
+    const QSize before = selection.size();
+    Choose(selection, CDlgSelAct::kIdSeries, "QAOC");
+    Choose(selection, CDlgSelAct::kIdSize, "25");
+    Click(selection, CDlgSelAct::kIdSeekCondition);
+    QTest::qWait(20);
+    EXPECT_EQ(selection.size(), before);
+    if (shots) selection.grab().save(QDir(shots).filePath(language == Language::English ? "136-en-seek.png" : "136-ja-seek.png"));
   }
   StringTable::SetLanguage(Language::English);
 }
