@@ -64,6 +64,7 @@ TEST_F(ReadfileTest, ACancelledChoiceAfterAGoodOneEmptiesTheFieldAndDisablesNext
   Click(*dialog, R::kIdRef);
   EXPECT_EQ(dialog->GetItemText(R::kIdPath), "");
   EXPECT_FALSE(dialog->IsItemEnabled(R::kIdNext));
+  EXPECT_EQ(dialog->GetFilePath(), path);  // kept, but out of reach while Next is disabled
 }
 
 TEST_F(ReadfileTest, AFileOfAnotherSvBandIsTakenForStepDataOnly) {
