@@ -65,13 +65,16 @@ class WriteFixture : public CommFixture {
   static QTimer* ReadBackWait(CDlgCnffile& dialog) { return dialog.findChild<QTimer*>("readBackWait"); }
 
   // The request groups of the simulator's record from frame `first` on, with
-  // their request counts, in order. Register 0x000C is read and written by
-  // group 2 before the data and by group 3 after them.
+  // their request counts, in order. A frame equal to the one before is a
+  // transmission of the same request again (no two requests in a row are
+  // equal) and is not counted. Register 0x000C is read and written by group 2
+  // before the data and by group 3 after them.
   using Groups = std::vector<std::pair<int, int>>;
   Groups RecordedGroups(std::size_t first = 0) const {
     const auto frames = sim_->Received();
     Groups groups;
     for (std::size_t i = first; i < frames.size(); ++i) {
+      if (i > first && frames[i] == frames[i - 1]) continue;
       const int group = GroupOf(frames[i]);
       if (!groups.empty() && groups.back().first == group)
         ++groups.back().second;
@@ -84,6 +87,12 @@ class WriteFixture : public CommFixture {
       if (g.first == 2 && reg0CUses++ > 0) g.first = 3;
     }
     return groups;
+  }
+
+  // The last group of the record with its request count; {0, 0} before any request.
+  std::pair<int, int> LastGroup() const {
+    const Groups groups = RecordedGroups();
+    return groups.empty() ? std::make_pair(0, 0) : groups.back();
   }
 
   // The group a request frame belongs to (2 for either use of register 0x000C).

@@ -156,9 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, RefusalTest,
 // ---- failures and cancel ----
 
 TEST_F(WriteTest, LineCutDuringTheStepWriteLeavesTheDialogOpenAndWriteAgainRunsItAll) {
-  // 57 requests come before the step write; step 10 is request 67. From
-  // there on the controller answers nothing.
-  Connect(300, 20099, {SimFault{SimFaultKind::NoReply, {{67, 1000000}}}});
+  Connect();
   WriteSettings({"ENC_CLR=0"});
   StepImage stepsBefore{};
   stepsBefore.bytes.fill(0xEE);
@@ -166,22 +164,37 @@ TEST_F(WriteTest, LineCutDuringTheStepWriteLeavesTheDialogOpenAndWriteAgainRunsI
   FillImages();
   prompt_.ExpectMessage(1202);
   auto dialog = OpenDialog(0);
-  ASSERT_TRUE(RunWrite(*dialog));
+  Click(*dialog, D::kIdWrite);
+  // Once nine steps are on the line, the controller answers nothing more.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return LastGroup().first == 9 && LastGroup().second >= 9; }, 60000));
+  sim_->SetFaults({SimFault{SimFaultKind::NoReply, {}}});
+  ASSERT_TRUE(WaitIdle(*dialog));
   EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Error);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(dialog->IsDialogEnabled());
   EXPECT_EQ(dialog->GetProgress(), nullptr);
-  EXPECT_EQ(RecordedGroups(), (Groups{{11, 2}, {2, 2}, {10, 1}, {7, 25}, {6, 25}, {3, 2}, {9, 12}}));
 
-  // Parameters complete (register 0x000C final), steps 1 to 9 written (the
-  // controller may have taken step 10 without its reply reaching us), steps
-  // 11 to 64 as before.
+  // The step that got no reply: the last request on the line, sent three times.
+  const auto frames = sim_->Received();
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_EQ(frames[frames.size() - 1], frames[frames.size() - 2]);
+  EXPECT_EQ(frames[frames.size() - 2], frames[frames.size() - 3]);
+  const int failed = ((frames.back()[2] << 8 | frames.back()[3]) - 0x400) / 16 + 1;
+  ASSERT_GE(failed, 10);
+  ASSERT_LE(failed, 64);
+  EXPECT_EQ(RecordedGroups(), (Groups{{11, 2}, {2, 2}, {10, 1}, {7, 25}, {6, 25}, {3, 2}, {9, failed}}));
+
+  // Parameters complete (register 0x000C final); the steps before the failed
+  // one written (the controller may have taken that one without its reply
+  // reaching us), the steps after it as before.
   const SimController& controller = sim_->Controller();
   EXPECT_EQ(controller.Register(0x000C) & 0xFF, kFinalLow);
   EXPECT_EQ(controller.Register(0x0010), param_.bytes[0x20] << 8 | param_.bytes[0x21]);
   const StepImage held = controller.StepArea();
-  EXPECT_TRUE(std::equal(held.bytes.begin(), held.bytes.begin() + 9 * 32, step_.bytes.begin()));
-  EXPECT_TRUE(std::equal(held.bytes.begin() + 10 * 32, held.bytes.end(), stepsBefore.bytes.begin() + 10 * 32));
+  const long done = (failed - 1) * 32L;
+  EXPECT_TRUE(std::equal(held.bytes.begin(), held.bytes.begin() + done, step_.bytes.begin()));
+  EXPECT_TRUE(std::equal(held.bytes.begin() + done + 32, held.bytes.end(), stepsBefore.bytes.begin() + done + 32));
 
   // The line is back: Write runs the whole sequence again.
   sim_->SetFaults({});
@@ -202,7 +215,7 @@ TEST_F(WriteTest, CancelDuringTheParameterReadBackActsBeforeTheNextReadRequest) 
   QTimer* wait = ReadBackWait(*dialog);
   ASSERT_NE(wait, nullptr);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return wait->isActive() && RecordedGroups().back() == std::make_pair(6, 3); }, 30000));
+      [&] { return wait->isActive() && LastGroup() == std::make_pair(6, 3); }, 30000));
   const std::size_t sent = sim_->Received().size();
   ASSERT_NE(dialog->GetProgress(), nullptr);
   EXPECT_FALSE(dialog->IsDialogEnabled());
@@ -215,6 +228,35 @@ TEST_F(WriteTest, CancelDuringTheParameterReadBackActsBeforeTheNextReadRequest) 
   QTest::qWait(300);
   EXPECT_EQ(sim_->Received().size(), sent);
   EXPECT_EQ(sim_->Controller().Register(0x000C) & 0xFF, 200);  // the final value was never written
+}
+
+// The progress window counts the parameter blocks out of 25 and the steps
+// out of 64, each group on a window of its own.
+TEST_F(WriteTest, ProgressCountsBlocksAndStepsOverTheWholeGroup) {
+  Connect();
+  WriteSettings({"ENC_CLR=0"});
+  FillImages();
+  prompt_.ExpectMessage(1302);
+  auto dialog = OpenDialog(0);
+  Click(*dialog, D::kIdWrite);
+  QTimer* wait = ReadBackWait(*dialog);
+  ASSERT_NE(wait, nullptr);
+  const struct {
+    int group;
+    int replies;
+    const char* text;
+    const char* percent;
+  } points[] = {{6, 3, "Verifying.", "8%"}, {8, 32, "Verifying.", "48%"}};
+  for (const auto& p : points) {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return wait->isActive() && LastGroup() == std::make_pair(p.group, p.replies); }, 60000));
+    CDlgPrgress* progress = dialog->GetProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->GetItemText(CDlgPrgress::kIdText), p.text);
+    EXPECT_EQ(progress->GetItemText(CDlgPrgress::kIdPercent), p.percent) << p.group;
+    EXPECT_EQ(progress->GetTotal(), p.group == 6 ? 25 : 64);
+  }
+  ASSERT_TRUE(WaitIdle(*dialog));
 }
 
 // Closing the dialog while a group without a progress window runs ends the
