@@ -19,6 +19,8 @@ constexpr int kMsgCannotWrite = 1790;
 constexpr int kMsgCannotRead = 1791;
 constexpr int kMsgCannotWriteNew = 1792;
 constexpr char kStepDataMark[] = "StepData";
+// Every backup file begins with its header line "BackupDataV<format>,<SV>,...".
+constexpr char kHeaderMark[] = "BackupDataV";
 constexpr char kFilter[] = "Backup File(*.bkp)";
 constexpr char kExtension[] = "bkp";
 constexpr char kDefaultOpenName[] = "BackupFile.bkp";
@@ -112,13 +114,20 @@ int CBackupFileRw::ReadFile(const std::string& path, CFileBind* data, int contro
     ShowMessageText(Format(kMsgCannotRead, path), kMsgCannotRead, MbIcon::Error);
     return 0;
   }
-  return ReadStream(file.get(), data, controllerSvCode, force);
+  return ReadStream(file.get(), data, controllerSvCode, force, path);
 }
 
-int CBackupFileRw::ReadStream(std::FILE* file, CFileBind* data, int controllerSvCode, int force) {
+int CBackupFileRw::ReadStream(std::FILE* file, CFileBind* data, int controllerSvCode, int force,
+                              const std::string& path) {
   // The line table, all rows empty to begin with.
   const std::unique_ptr<CCode::BkpRow[]> rows(new CCode::BkpRow[kReadRows]());
   CCode().DecodeReadBkpLines(file, rows.get(), kReadRows);
+  // Anything else (an empty file, another program's file) would read as
+  // zero images and be written to the controller.
+  if (std::strncmp(rows[0], kHeaderMark, std::strlen(kHeaderMark)) != 0) {
+    ShowMessageText(Format(kMsgCannotRead, path), kMsgCannotRead, MbIcon::Error);
+    return 0;
+  }
   const int firstRow = data->ParseHeaderLine(rows[0]);
   if (!force && IsIncompatible(*data, controllerSvCode)) {
     ShowMessage(kMsgIncompatible, MbIcon::Warning);

@@ -41,11 +41,13 @@ class CBackupFileRw {
   static std::string PartText(const CFileBind& data, int part);
 
   // Reads the file at `path` into the data set. 1 when read; 0 when it could
-  // not be opened (message 1791) or when its SV number does not suit the
-  // controller's and force is 0 (message 1712).
+  // not be opened or does not begin with the header line of a backup file
+  // (message 1791), or when its SV number does not suit the controller's and
+  // force is 0 (message 1712).
   int ReadFile(const std::string& path, CFileBind* data, int controllerSvCode, int force);
-  // The same for an open file; the caller closes it.
-  int ReadStream(std::FILE* file, CFileBind* data, int controllerSvCode, int force);
+  // The same for an open file, named `path` in the messages; the caller closes it.
+  int ReadStream(std::FILE* file, CFileBind* data, int controllerSvCode, int force,
+                 const std::string& path = {});
   // 1 when a file of the data set's SV number does not suit a controller of
   // `controllerSvCode`, 0 when it does.
   int IsIncompatible(const CFileBind& data, int controllerSvCode) const;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "data/ParamValues.h"
 #include "data/StepValues.h"
@@ -54,6 +55,9 @@ class CFileBind {
   // Images read from a file; null for an offset outside the buffer.
   const uint8_t* GetParamBytes(int offset) const;
   const uint8_t* GetStepBytes(int offset) const;
+  // The same, writable: a write hands the images on and marks bytes in them.
+  uint8_t* GetParamBytes(int offset) { return const_cast<uint8_t*>(std::as_const(*this).GetParamBytes(offset)); }
+  uint8_t* GetStepBytes(int offset) { return const_cast<uint8_t*>(std::as_const(*this).GetStepBytes(offset)); }
   const std::string& GetSvText() const { return m_svText; }
   int GetSvCode() const { return m_svNumber; }
   const std::string& GetParsedUnitName() const { return m_parsedUnitName; }

@@ -15,7 +15,8 @@ if(VMQ_WITH_GUI)
       ${CMAKE_CURRENT_LIST_DIR}/CDialogCnfComm.cpp
       ${CMAKE_CURRENT_LIST_DIR}/CDlgComm.cpp
       ${CMAKE_CURRENT_LIST_DIR}/CDlgComm2.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/CDlgCnffile.cpp
       ${CMAKE_CURRENT_LIST_DIR}/CPageComm.cpp
-    PUBLIC_LIBS vmq_operations vmq_operations_comm_lists vmq_data_catalog)
+    PUBLIC_LIBS vmq_operations vmq_operations_comm_lists vmq_data_catalog vmq_data_backup)
   vmq_qt_target(vmq_operations_comm)
 endif()

@@ -2,6 +2,8 @@
 
 #include "operations/CDlgBackup.h"
 #include "platform/StringTable.h"
+#include "shell/CDlgReadfile.h"
+#include "shell/CDlgSelAct.h"
 
 namespace {
 
@@ -19,6 +21,8 @@ constexpr int kButtons[] = {CPageFunc::kIdWriteBySelAct, CPageFunc::kIdWriteBySe
 }  // namespace
 
 CPageFunc::CPageFunc(QWidget* parent) : DialogBase(kTemplateId, parent) {
+  OnClicked(kIdWriteBySelAct, [this] { OnBnClickedWriteBySelAct(); });
+  OnClicked(kIdWriteBySelFile, [this] { OnBnClickedWriteBySelFile(); });
   OnClicked(kIdBackup, [this] { OnBnClickedBackup(); });
 }
 
@@ -34,6 +38,18 @@ bool CPageFunc::OnInitDialog() {
 
 void CPageFunc::SetControlTexts() {
   for (const ControlText& t : kTexts) SetItemText(t.control, StringTable::Load(t.text));
+}
+
+// The dialogs' results need no action here: a return to the top is the main
+// window's, on the message that the refusing dialog posted.
+void CPageFunc::OnBnClickedWriteBySelAct() {
+  CDlgSelAct dialog(svNo_, this);
+  dialog.DoModal();
+}
+
+void CPageFunc::OnBnClickedWriteBySelFile() {
+  CDlgReadfile dialog(svNo_, this);
+  dialog.DoModal();
 }
 
 void CPageFunc::EnableButtons(int selAct, int selFile, int backup) {

@@ -31,6 +31,11 @@ class CPageFunc : public DialogBase {
   // Backup (1003): the backup dialog, modal.
   void OnBnClickedBackup();
 
+  // Button 1001: the actuator selection with the stored SV number.
+  void OnBnClickedWriteBySelAct();
+  // Button 1002: the write from a backup file with the stored SV number.
+  void OnBnClickedWriteBySelFile();
+
   KeyAction PreTranslateKey(int qtKey) override;
 
  protected:

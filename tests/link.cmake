@@ -20,6 +20,16 @@ vmq_add_gtest(test_link_modbus
   LABELS link integration
   TIMEOUT 120)
 
+vmq_add_gtest(test_sim_tool
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/link/SimToolTest.cpp
+  LIBS vmq_sim
+  LABELS link unit)
+if(TARGET test_sim_tool)
+  target_compile_definitions(test_sim_tool PRIVATE VMQ_SIM_PROGRAM="$<TARGET_FILE:vmq-sim>")
+  add_dependencies(test_sim_tool vmq-sim)
+endif()
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VMQ_LIBMODBUS REQUIRED IMPORTED_TARGET libmodbus)
 vmq_add_gtest(test_link_libmodbus

@@ -11,6 +11,10 @@ namespace {
 constexpr int kBaud = 38400;
 constexpr std::uint32_t kId = 1;
 
+std::vector<std::uint32_t> FirstTwo(const std::vector<std::uint32_t>& values) {
+  return {values.begin(), values.begin() + static_cast<long>(std::min<std::size_t>(values.size(), 2))};
+}
+
 class ModbusSim : public ::testing::Test {
  protected:
   void StartSim(SimConfig config = {}) {
@@ -20,10 +24,16 @@ class ModbusSim : public ::testing::Test {
     sim = SimServer::CreatePty(config, &error);
     ASSERT_NE(sim, nullptr) << error;
     sim->Start();
-    handle = port.OpenDevice(sim->Path(), kBaud);
+    handle = port.OpenDevice(sim->Path(), config.baud);
     ASSERT_NE(handle, nullptr);
   }
   void SetUp() override { StartSim(); }
+  void Restart(const SimConfig& config) {
+    harness.modbus.reset();
+    port.Close();
+    sim->Stop();
+    StartSim(config);
+  }
   void Fault(const char* text) {
     std::optional<SimFault> fault = SimFault::Parse(text);
     ASSERT_TRUE(fault) << text;
@@ -65,13 +75,84 @@ TEST_F(ModbusSim, ParameterAreaWriteThenReadBack) {
   for (std::size_t i = 0; i < image.bytes.size(); ++i) image.bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
   harness.Begin(&port, handle, kId, 7);
   ASSERT_TRUE(harness.Run(7, image.data()));
+  // What landed: the image, except the controller's own high byte of 0x000C.
+  ParamImage landed = image;
+  landed.bytes[2 * 0x000C] = 0x5A;
   for (std::uint32_t r = 0; r < 0x180; ++r) {
-    ASSERT_EQ(sim->Controller().Register(r), (image.bytes[2 * r] << 8) | image.bytes[2 * r + 1]) << r;
+    ASSERT_EQ(sim->Controller().Register(r), (landed.bytes[2 * r] << 8) | landed.bytes[2 * r + 1]) << r;
   }
+  EXPECT_EQ(sim->Controller().ParamArea().bytes, landed.bytes);
   harness.notices.clear();
   ASSERT_TRUE(harness.Run(6));
   // The read-back splits into the register map's items, in register order.
+  EXPECT_EQ(harness.Values(), ParamItemValues(landed));
+}
+
+// Register 0x000C: read and written back around a write (groups 2 and 3),
+// its high byte stays the controller's own whatever the master sends.
+TEST_F(ModbusSim, Register0cKeepsTheControllersHighByte) {
+  const std::uint8_t word[2] = {0xFF, 0xC8};
+  harness.Begin(&port, handle, kId, 2);
+  ASSERT_TRUE(harness.Run(2, word));
+  // The read's two items (the write's reply repeats them).
+  EXPECT_EQ(FirstTwo(harness.Values()), (std::vector<std::uint32_t>{0x5A, 0x01}));
+  EXPECT_EQ(sim->Controller().Register(0x000C), 0x5AC8);
+  const std::uint8_t final[2] = {0x00, 0x01};
+  harness.notices.clear();
+  ASSERT_TRUE(harness.Run(3, final));
+  EXPECT_EQ(FirstTwo(harness.Values()), (std::vector<std::uint32_t>{0x5A, 0xC8}));
+  EXPECT_EQ(sim->Controller().Register(0x000C), 0x5A01);
+}
+
+TEST(SimControllerModel, HighByteOfRegister0cIsConfigurable) {
+  for (const int high : {0x00, 0x5A, 0xA5, 0xFF}) {
+    SimController controller(300, 20099, high);
+    EXPECT_EQ(controller.Register(0x000C), (high << 8) | 0x01) << high;
+    // A write of 0x000C inside a longer block changes only its low byte.
+    std::vector<std::uint8_t> pdu{0x10, 0x00, 0x0B, 0x00, 0x02, 0x04, 0x12, 0x34, 0xEE, 0x07};
+    const std::vector<std::uint8_t> reply = controller.Answer(1, pdu.data(), pdu.size());
+    ASSERT_EQ(reply.size(), 8u);
+    EXPECT_EQ(reply[1], 0x10);
+    EXPECT_EQ(controller.Register(0x000B), 0x1234);
+    EXPECT_EQ(controller.Register(0x000C), (high << 8) | 0x07) << high;
+  }
+}
+
+// Group 5 clears the encoder adjustment: 0x9208 and 0x920B-0x920C become 0.
+TEST_F(ModbusSim, EncoderClearRegistersAreWritten) {
+  for (const std::uint32_t r : {0x9208u, 0x920Bu, 0x920Cu}) ASSERT_NE(sim->Controller().Register(r), 0) << r;
+  const std::uint8_t zeros[6] = {};
+  harness.Begin(&port, handle, kId, 5);
+  ASSERT_TRUE(harness.Run(5, zeros));
+  for (const std::uint32_t r : {0x9208u, 0x920Bu, 0x920Cu}) EXPECT_EQ(sim->Controller().Register(r), 0) << r;
+}
+
+// Preloaded areas are what the backup reads (groups 6 and 8), and what the
+// areas' read-out returns.
+TEST_F(ModbusSim, PreloadedAreasAreReadBack) {
+  ParamImage image;
+  for (std::size_t i = 0; i < image.bytes.size(); ++i) image.bytes[i] = static_cast<std::uint8_t>(i * 13 + 1);
+  StepImage steps;
+  for (std::size_t i = 0; i < steps.bytes.size(); ++i) steps.bytes[i] = static_cast<std::uint8_t>(i * 5 + 2);
+  sim->Controller().LoadParamArea(image);
+  sim->Controller().LoadStepArea(steps);
+  EXPECT_EQ(sim->Controller().ParamArea().bytes, image.bytes);
+  EXPECT_EQ(sim->Controller().StepArea().bytes, steps.bytes);
+  harness.Begin(&port, handle, kId, 6);
+  ASSERT_TRUE(harness.Run(6));
   EXPECT_EQ(harness.Values(), ParamItemValues(image));
+  for (const std::size_t n : {1u, 17u, 64u}) {
+    harness.notices.clear();
+    ASSERT_TRUE(harness.Run(8, nullptr, static_cast<std::int32_t>((n - 1) * 16)));
+    std::vector<std::uint32_t> expected;
+    std::size_t at = 0;
+    for (const RegisterItem& item : CEepromMap::StepTable()) {
+      std::uint32_t value = 0;
+      for (std::uint32_t i = 0; i < item.size; ++i) value = (value << 8) | steps.Record(n)[at++];
+      expected.push_back(value);
+    }
+    EXPECT_EQ(harness.Values(), expected) << "step " << n;
+  }
 }
 
 TEST_F(ModbusSim, StepSixtyFourWriteAndRead) {
@@ -101,6 +182,24 @@ TEST_F(ModbusSim, EveryGroupRuns) {
     const std::uint8_t* data = group == 7 ? image.data() : group == 9 ? steps.data() : word;
     EXPECT_TRUE(harness.Run(group, data)) << "group " << group;
   }
+}
+
+// Paced, an exchange lasts at least the wire time of its requests and its
+// replies at 10 bits a byte, although the pseudo-terminal itself is instant.
+// (Only a lower bound: the machine's load can only make it longer.)
+TEST_F(ModbusSim, PaceTakesTheWireTimeOfRequestsAndReplies) {
+  SimConfig config;
+  config.baud = 9600;
+  config.pace = true;
+  Restart(config);
+  ASSERT_FALSE(HasFatalFailure());
+  harness.Begin(&port, handle, kId, 11);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(harness.Run(11));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+  const int bytes = 2 * (8 + 7);  // two reads of one register: request 8 bytes, reply 7
+  EXPECT_GE(elapsed, std::chrono::microseconds(bytes * 10'000'000LL / 9600));
 }
 
 // Faults of the reply. The assertions hold whatever the machine's load: a

@@ -11,6 +11,7 @@ struct SimConfig {
   int baud = 38400;     // requests sent at another rate are ignored
   int sv = 300;         // SV number in hundredths (register 0x900C)
   int apl = 20099;      // APL number (register 0x00EE)
+  int reg0cHigh = 0x5A; // the controller's own high byte of register 0x000C
   bool pace = false;    // send each byte at the wire speed of the rate
   int lateMs = 250;     // delay of a late reply
   int splitGapMs = 15;  // gap between the pieces of a split reply

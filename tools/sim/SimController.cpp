@@ -14,6 +14,7 @@ constexpr Area kAreas[] = {
 constexpr std::uint8_t kIllegalFunction = 0x01;
 constexpr std::uint8_t kIllegalAddress = 0x02;
 constexpr std::uint8_t kIllegalValue = 0x03;
+constexpr std::uint32_t kOwnHighByteRegister = 0x000C;
 
 std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 
@@ -31,14 +32,14 @@ bool RangeExists(std::uint32_t start, std::uint32_t count) {
 
 }  // namespace
 
-SimController::SimController(int sv, int apl) : registers_(0x10000, 0) {
+SimController::SimController(int sv, int apl, int reg0cHigh) : registers_(0x10000, 0) {
   // A recognisable pattern, so that a value read from the wrong register shows.
   for (std::uint32_t r = 0; r < 0x10000; ++r) {
     if (Exists(r)) registers_[r] = static_cast<std::uint16_t>(r * 0x0101u + 0x1234u);
   }
   registers_[0x900C] = static_cast<std::uint16_t>(sv);
   registers_[0x00EE] = static_cast<std::uint16_t>(apl);
-  registers_[0x000C] = 0x0001;
+  registers_[kOwnHighByteRegister] = static_cast<std::uint16_t>(((reg0cHigh & 0xFF) << 8) | 0x01);
 }
 
 bool SimController::Exists(std::uint32_t address) {
@@ -57,6 +58,35 @@ void SimController::SetRegister(std::uint32_t address, std::uint16_t value) {
   std::lock_guard<std::mutex> lock(mutex_);
   registers_[address & 0xFFFF] = value;
 }
+
+void SimController::CopyOut(std::uint32_t first, std::uint8_t* bytes, std::size_t size) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = 0; i < size / 2; ++i) {
+    bytes[2 * i] = static_cast<std::uint8_t>(registers_[first + i] >> 8);
+    bytes[2 * i + 1] = static_cast<std::uint8_t>(registers_[first + i]);
+  }
+}
+
+void SimController::CopyIn(std::uint32_t first, const std::uint8_t* bytes, std::size_t size) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = 0; i < size / 2; ++i) registers_[first + i] = Word(bytes + 2 * i);
+}
+
+ParamImage SimController::ParamArea() const {
+  ParamImage image;
+  CopyOut(kParamFirst, image.data(), image.bytes.size());
+  return image;
+}
+
+StepImage SimController::StepArea() const {
+  StepImage image;
+  CopyOut(kStepFirst, image.data(), image.bytes.size());
+  return image;
+}
+
+void SimController::LoadParamArea(const ParamImage& image) { CopyIn(kParamFirst, image.data(), image.bytes.size()); }
+
+void SimController::LoadStepArea(const StepImage& image) { CopyIn(kStepFirst, image.data(), image.bytes.size()); }
 
 std::uint16_t SimController::Crc16(const std::uint8_t* data, std::size_t length) {
   std::uint16_t crc = 0xFFFF;
@@ -124,7 +154,13 @@ std::vector<std::uint8_t> SimController::Write(std::uint8_t id, const std::uint8
   if (!RangeExists(start, count)) return Exception(id, 0x10, kIllegalAddress);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::uint32_t i = 0; i < count; ++i) registers_[start + i] = Word(pdu + 6 + 2 * i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::uint16_t value = Word(pdu + 6 + 2 * i);
+      if (start + i == kOwnHighByteRegister) {
+        value = static_cast<std::uint16_t>((registers_[start + i] & 0xFF00) | (value & 0x00FF));
+      }
+      registers_[start + i] = value;
+    }
   }
   std::vector<std::uint8_t> reply{id, 0x10};
   PutWord(reply, start);

@@ -37,7 +37,7 @@ std::size_t RequestLength(const std::vector<std::uint8_t>& b) {
 
 SimServer::SimServer(int fd, int keepSlave, bool isPty, std::string path, const SimConfig& config)
     : fd_(fd), keepSlave_(keepSlave), isPty_(isPty), path_(std::move(path)), config_(config),
-      controller_(config.sv, config.apl), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+      controller_(config.sv, config.apl, config.reg0cHigh), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 std::unique_ptr<SimServer> SimServer::CreatePty(const SimConfig& config, std::string* error) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -108,6 +108,19 @@ bool SimServer::Pause(int milliseconds) {
   return ::poll(&p, 1, milliseconds) == 0 && !stop_.load();
 }
 
+bool SimServer::WaitUntil(Clock::time_point when) {
+  const auto left = when - Clock::now();
+  if (left <= Clock::duration::zero()) return !stop_.load();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+  const timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  pollfd p{wake_, POLLIN, 0};
+  return ::ppoll(&p, 1, &timeout, nullptr) == 0 && !stop_.load();
+}
+
+SimServer::Clock::duration SimServer::ByteTime() const {
+  return std::chrono::nanoseconds(10'000'000'000LL / std::max(config_.baud, 1));
+}
+
 bool SimServer::AwaitInput(int milliseconds) {
   pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, POLLIN, 0}};
   ::poll(fds, 2, milliseconds);
@@ -116,14 +129,15 @@ bool SimServer::AwaitInput(int milliseconds) {
 
 void SimServer::Serve() {
   std::vector<std::uint8_t> buffer;
-  auto lastByte = std::chrono::steady_clock::now();
+  auto lastByte = Clock::now();
+  auto frameStart = lastByte;
   while (!stop_.load()) {
     pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, POLLIN, 0}};
     const int count = cut_.load() ? 1 : 2;
     const int n = ::poll(fds, count, buffer.empty() ? -1 : kStaleGapMs);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || fds[0].revents) return;
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
     if (!buffer.empty() && now - lastByte > std::chrono::milliseconds(kStaleGapMs)) buffer.clear();
     if (count < 2 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     std::uint8_t chunk[512];
@@ -134,14 +148,15 @@ void SimServer::Serve() {
       continue;
     }
     lastByte = now;
+    if (buffer.empty()) frameStart = now;
     buffer.insert(buffer.end(), chunk, chunk + got);
-    TakeFrames(buffer);
+    TakeFrames(buffer, frameStart);
   }
 }
 
 // Cuts well-formed frames off the front of the buffer; a byte that starts no
 // frame with a good CRC is dropped.
-void SimServer::TakeFrames(std::vector<std::uint8_t>& buffer) {
+void SimServer::TakeFrames(std::vector<std::uint8_t>& buffer, Clock::time_point& frameStart) {
   for (;;) {
     const std::size_t length = RequestLength(buffer);
     if (length == 0 || buffer.size() < length) return;
@@ -149,7 +164,8 @@ void SimServer::TakeFrames(std::vector<std::uint8_t>& buffer) {
     if (buffer[length - 2] == (crc & 0xFF) && buffer[length - 1] == (crc >> 8)) {
       const std::vector<std::uint8_t> frame(buffer.begin(), buffer.begin() + static_cast<long>(length));
       buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(length));
-      Handle(frame);
+      Handle(frame, frameStart);
+      frameStart = Clock::now();
       if (cut_.load()) return;
     } else {
       buffer.erase(buffer.begin());
@@ -157,7 +173,7 @@ void SimServer::TakeFrames(std::vector<std::uint8_t>& buffer) {
   }
 }
 
-void SimServer::Handle(const std::vector<std::uint8_t>& frame) {
+void SimServer::Handle(const std::vector<std::uint8_t>& frame, Clock::time_point start) {
   Record(frame);
   if (isPty_ && GetBaudRate(fd_) != config_.baud) return;  // sent at another rate: garbage to us
   if (frame[0] != config_.id) return;
@@ -172,6 +188,10 @@ void SimServer::Handle(const std::vector<std::uint8_t>& frame) {
       }
     }
   }
+  // Paced, the reply starts no sooner than the request's last byte would
+  // arrive on the wire. A pseudo-terminal delivers the request at once; a
+  // real line has already taken that time, and nothing more is waited.
+  if (config_.pace && !WaitUntil(start + ByteTime() * static_cast<long>(frame.size()))) return;
   const std::uint8_t id = static_cast<std::uint8_t>(config_.id);
   std::vector<std::uint8_t> reply = controller_.Answer(id, frame.data() + 1, frame.size() - 3);
   SendFaulty(std::move(reply), fault ? &*fault : nullptr, frame[1]);
@@ -236,10 +256,14 @@ void SimServer::SendFaulty(std::vector<std::uint8_t> reply, const SimFault* faul
   Send(reply);
 }
 
+// Paced, byte i reaches the master when its stop bit would, i + 1 byte times
+// after the start; the times count from the start, so that a late wake-up
+// on one byte does not add up over the reply.
 void SimServer::Send(const std::vector<std::uint8_t>& bytes) {
   const bool pace = config_.pace;
-  const auto perByte = std::chrono::microseconds(10'000'000 / std::max(config_.baud, 1));
+  const Clock::time_point first = Clock::now();
   for (std::size_t sent = 0; sent < bytes.size();) {
+    if (pace && !WaitUntil(first + ByteTime() * static_cast<long>(sent + 1))) return;
     const std::size_t chunk = pace ? 1 : bytes.size() - sent;
     const ssize_t n = ::write(fd_, bytes.data() + sent, chunk);
     if (n < 0 && errno == EAGAIN) {
@@ -249,7 +273,6 @@ void SimServer::Send(const std::vector<std::uint8_t>& bytes) {
     }
     if (n <= 0) return;
     sent += static_cast<std::size_t>(n);
-    if (pace) std::this_thread::sleep_for(perByte);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -39,15 +40,19 @@ class SimServer {
 
  private:
   SimServer(int fd, int keepSlave, bool isPty, std::string path, const SimConfig& config);
+  using Clock = std::chrono::steady_clock;
+
   void Serve();
-  void TakeFrames(std::vector<std::uint8_t>& buffer);
-  void Handle(const std::vector<std::uint8_t>& frame);
+  void TakeFrames(std::vector<std::uint8_t>& buffer, Clock::time_point& frameStart);
+  void Handle(const std::vector<std::uint8_t>& frame, Clock::time_point start);
   void Send(const std::vector<std::uint8_t>& bytes);
   void SendFaulty(std::vector<std::uint8_t> reply, const SimFault* fault, std::uint8_t function);
   void Record(const std::vector<std::uint8_t>& frame);
   void Cut();
   bool Pause(int milliseconds);       // false when stopped meanwhile
   bool AwaitInput(int milliseconds);  // until input, the time or a stop; false when stopped
+  bool WaitUntil(Clock::time_point when);  // false when stopped meanwhile
+  Clock::duration ByteTime() const;        // one byte on the wire: 10 bits (8N1)
 
   int fd_;
   int keepSlave_;  // our own open slave side keeps the line up between masters

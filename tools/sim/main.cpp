@@ -11,19 +11,35 @@
 #include <string>
 #include <system_error>
 
+#include "tools/sim/SimDump.h"
 #include "tools/sim/SimServer.h"
 #include "tools/common/ToolArgs.h"
 
 namespace {
 
 volatile sig_atomic_t g_quit = 0;
+volatile sig_atomic_t g_dump = 0;
 
-void OnSignal(int) { g_quit = 1; }
+void OnSignal(int signal) {
+  if (signal == SIGUSR1) {
+    g_dump = 1;
+  } else {
+    g_quit = 1;
+  }
+}
+
+void DumpTo(const std::string& path, const SimController& controller) {
+  if (path.empty()) return;
+  std::string error;
+  if (!SimDump::Write(path, controller.ParamArea(), controller.StepArea(), &error)) {
+    std::fprintf(stderr, "vmq-sim: %s\n", error.c_str());
+  }
+}
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: vmq-sim [--device PATH] [--id N] [--baud N] [--sv N] [--apl N]\n"
-               "               [--link PATH] [--record FILE] [--pace] [--late-ms N]\n"
+               "usage: vmq-sim [--device PATH] [--id N] [--baud N] [--sv N] [--apl N] [--reg0c-high N]\n"
+               "               [--link PATH] [--record FILE] [--dump FILE] [--pace] [--late-ms N]\n"
                "               [--fault KIND[:N,N-M,...]]...\n"
                "fault kinds: %s\n",
                SimFault::Names());
@@ -37,7 +53,7 @@ struct IntOption {
 
 constexpr IntOption kIntOptions[] = {
     {"--id", &SimConfig::id},   {"--baud", &SimConfig::baud},       {"--sv", &SimConfig::sv},
-    {"--apl", &SimConfig::apl}, {"--late-ms", &SimConfig::lateMs},
+    {"--apl", &SimConfig::apl}, {"--late-ms", &SimConfig::lateMs}, {"--reg0c-high", &SimConfig::reg0cHigh},
 };
 
 }  // namespace
@@ -46,6 +62,7 @@ int main(int argc, char** argv) {
   SimConfig config;
   std::string device;
   std::string link;
+  std::string dump;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -64,6 +81,8 @@ int main(int argc, char** argv) {
       device = argv[++i];
     } else if (arg == "--link" && value) {
       link = argv[++i];
+    } else if (arg == "--dump" && value) {
+      dump = argv[++i];
     } else if (arg == "--record" && value) {
       config.recordPath = argv[++i];
     } else if (arg == "--fault" && value) {
@@ -74,7 +93,9 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (config.id < 1 || config.id > 247 || config.baud < 1) return Usage();
+  if (config.id < 1 || config.id > 247 || config.baud < 1 || config.reg0cHigh < 0 || config.reg0cHigh > 255) {
+    return Usage();
+  }
 
   std::string error;
   std::unique_ptr<SimServer> server =
@@ -97,18 +118,27 @@ int main(int argc, char** argv) {
   action.sa_handler = OnSignal;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  sigset_t quitSignals;
+  sigaction(SIGUSR1, &action, nullptr);
+  sigset_t ourSignals;
   sigset_t waitMask;
-  sigemptyset(&quitSignals);
-  sigaddset(&quitSignals, SIGINT);
-  sigaddset(&quitSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &quitSignals, &waitMask);  // the server thread inherits the block
+  sigemptyset(&ourSignals);
+  sigaddset(&ourSignals, SIGINT);
+  sigaddset(&ourSignals, SIGTERM);
+  sigaddset(&ourSignals, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &ourSignals, &waitMask);  // the server thread inherits the block
 
   server->Start();
   std::printf("%s\n", server->Path().c_str());
   std::fflush(stdout);
-  while (!g_quit) sigsuspend(&waitMask);
+  while (!g_quit) {
+    sigsuspend(&waitMask);
+    if (g_dump) {
+      g_dump = 0;
+      DumpTo(dump, server->Controller());
+    }
+  }
   server->Stop();
+  DumpTo(dump, server->Controller());
   if (!link.empty()) std::filesystem::remove(link, ec);
   return 0;
 }

@@ -1,0 +1,163 @@
+#include <QAbstractButton>
+#include <QDir>
+#include <QPixmap>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/CBackupFileRw.h"
+#include "shell/CDlgReadfile.h"
+#include "shell/CDlgSelAct.h"
+#include "tests/data_backup/BackupTestSupport.h"
+#include "tests/gui_select/SelectFixture.h"
+
+namespace {
+
+constexpr int kSv = 300;
+constexpr int kBaud = 38400;
+// Registers that the write sets itself: 0x000C (its marks), the APL number and the date code.
+constexpr int kOwnRegisters[] = {0x000C, 0x00EE, 0x00EF};
+
+// The two write roads into the simulated controller.
+class WriteRoadTest : public SelectFixture {
+ protected:
+  void Connect() {
+    StartController(1, kBaud, kSv, 20099);
+    handle_ = port_.Open(kPort, kBaud);
+    ASSERT_TRUE(IsPortOpen(handle_));
+    CDialogCom::SetConnection(&port_, handle_, PortSettings{kPort, kBaud, 1});
+  }
+
+  // The confirmation writes, waits for the end of the exchange and goes back.
+  void WriteInConfirmation(int endMessage) {
+    prompt_.ExpectMessage(endMessage);
+    onConfirmation_ = [this](CDlgCnffile& confirmation) {
+      Click(confirmation, CDlgCnffile::kIdWrite);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !confirmation.GetModbus() && prompt_.Pending() == 0; }, 60000));
+      Click(confirmation, CDlgCnffile::kIdBack);
+    };
+  }
+
+  // The simulator's parameter area against an image, register by register,
+  // leaving out the registers the write sets itself.
+  void ExpectParamArea(const std::uint8_t* image) {
+    const ParamImage area = sim_->Controller().ParamArea();
+    for (int reg = 0; reg < 0x180; ++reg) {
+      if (std::find(std::begin(kOwnRegisters), std::end(kOwnRegisters), reg) != std::end(kOwnRegisters)) continue;
+      EXPECT_EQ(area.bytes[2 * reg], image[2 * reg]) << "register " << reg;
+      EXPECT_EQ(area.bytes[2 * reg + 1], image[2 * reg + 1]) << "register " << reg;
+    }
+  }
+  void ExpectStepArea(const std::uint8_t* image) {
+    const StepImage area = sim_->Controller().StepArea();
+    EXPECT_EQ(std::memcmp(area.bytes.data(), image, area.bytes.size()), 0);
+  }
+  int Reg0CLow() { return sim_->Controller().Register(0x000C) & 0xFF; }
+};
+
+TEST_F(WriteRoadTest, WriteBySelectingTheActuatorPutsTheReferredColumnIntoTheController) {
+  Connect();
+  WriteParamFile(400, "QAVT16A", 6);
+  WriteStepFile(400, "QAVT16A", 6);
+  auto dialog = Show<CDlgSelAct>(kSv, &page_);
+  Choose(*dialog, CDlgSelAct::kIdSeries, "QAVT(W)");
+  Choose(*dialog, CDlgSelAct::kIdSize, "16");
+  Click(*dialog, CDlgSelAct::kIdSeekCondition);
+  WriteInConfirmation(1302);
+  Click(*dialog, CDlgSelAct::kIdNext);
+  ASSERT_EQ(confirmations_.size(), 1u);
+
+  const std::vector<std::uint8_t> params = ImageOf(6, kParamLines, 400);
+  const std::vector<std::uint8_t> steps = ImageOf(6, kStepLines, 401);
+  ExpectParamArea(params.data());
+  ExpectStepArea(steps.data());
+  EXPECT_EQ(Reg0CLow(), 1);
+}
+
+TEST_F(WriteRoadTest, WriteFromABackupFilePutsTheFileIntoTheController) {
+  Connect();
+  BackupValues values = MakeValues(11);
+  values.params[CFileBind::FindParamRow(0x000C, 1)] = 0x37;  // "Para protect"
+  CFileBind data;
+  BuildSections(&data, values, kSv);
+  // An odd line among the parameters and an empty one among the steps are passed over.
+  std::string params = CBackupFileRw::PartText(data, 0);
+  params.insert(params.find("D0006"), "odd line of another tool\r\n");
+  std::string steps = CBackupFileRw::PartText(data, 1);
+  steps.insert(steps.find("StepData") + 10, "\r\n");
+  const std::string path = folder_.Path() + "odd.bkp";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(CCode().EncodeWrite(file, params.data(), static_cast<int>(params.size())));
+  ASSERT_TRUE(CCode().EncodeWrite(file, steps.data(), static_cast<int>(steps.size())));
+  std::fclose(file);
+
+  auto dialog = Show<CDlgReadfile>(kSv, nullptr);
+  prompt_.ExpectFileOpen(path);
+  Click(*dialog, CDlgReadfile::kIdRef);
+  WriteInConfirmation(1302);
+  Click(*dialog, CDlgReadfile::kIdNext);
+  ASSERT_EQ(confirmations_.size(), 1u);
+  EXPECT_EQ(confirmations_[0].product, kTestUnitName);
+
+  ExpectParamArea(ExpectedParamImage(values).data());
+  ExpectStepArea(ExpectedStepImage(values).data());
+  EXPECT_EQ(Reg0CLow(), 0x37);
+}
+
+TEST_F(WriteRoadTest, FunctionPageOpensBothDialogsWithItsSvNumber) {
+  page_.SetSvNo(250);
+  int selActSv = 0;
+  int readfileSv = 0;
+  WhenModalOf<CDlgSelAct>([&](CDlgSelAct& d) {
+    selActSv = d.GetSvNo();
+    EXPECT_EQ(d.parentWidget(), &page_);
+    Click(d, CDlgSelAct::kIdBack);
+  });
+  page_.ItemAs<QAbstractButton>(CPageFunc::kIdWriteBySelAct)->click();
+  WhenModalOf<CDlgReadfile>([&](CDlgReadfile& d) {
+    readfileSv = d.GetSvNo();
+    EXPECT_EQ(d.parentWidget(), &page_);
+    Click(d, CDlgReadfile::kIdBack);
+  });
+  page_.ItemAs<QAbstractButton>(CPageFunc::kIdWriteBySelFile)->click();
+  EXPECT_EQ(selActSv, 250);
+  EXPECT_EQ(readfileSv, 250);
+}
+
+// Both dialogs keep a fixed size in either language with every shown control
+// inside; VMQ_SHOT_DIR=<folder> saves their pictures there.
+TEST_F(WriteRoadTest, DialogsKeepAFixedSizeInBothLanguages) {
+  const char* shots = std::getenv("VMQ_SHOT_DIR");
+  for (Language language : {Language::English, Language::Japanese}) {
+    StringTable::SetLanguage(language);
+    std::vector<std::unique_ptr<DialogBase>> dialogs;
+    dialogs.push_back(Show<CDlgSelAct>(kSv, nullptr));
+    dialogs.push_back(Show<CDlgReadfile>(kSv, nullptr));
+    for (auto& dialog : dialogs) {
+      QTest::qWait(20);
+      const std::string name = std::to_string(dialog->TemplateId()) + (language == Language::English ? "-en" : "-ja");
+      EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize()) << name;
+      EXPECT_EQ(dialog->size(), dialog->minimumSize()) << name;
+      for (int id : dialog->ItemIds()) {
+        QWidget* w = dialog->Item(id);
+        if (!w->isVisible()) continue;
+        const QRect inDialog(w->mapTo(dialog.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(dialog->rect().contains(inDialog)) << name << " control " << id;
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name << " control " << id;
+      }
+      if (shots) dialog->grab().save(QDir(shots).filePath(QString::fromStdString(name + ".png")));
+    }
+    // Filled lists do not change the size.
+    auto& selection = static_cast<CDlgSelAct&>(*dialogs[0]);
+    const QSize before = selection.size();
+    Choose(selection, CDlgSelAct::kIdSeries, "QAOC");
+    Choose(selection, CDlgSelAct::kIdSize, "25");
+    Click(selection, CDlgSelAct::kIdSeekCondition);
+    QTest::qWait(20);
+    EXPECT_EQ(selection.size(), before);
+    if (shots) selection.grab().save(QDir(shots).filePath(language == Language::English ? "136-en-seek.png" : "136-ja-seek.png"));
+  }
+  StringTable::SetLanguage(Language::English);
+}
+
+}  // namespace

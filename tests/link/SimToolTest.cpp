@@ -1,0 +1,182 @@
+// The simulator's dump file and the vmq-sim program's dump on a signal and at exit.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tools/sim/SimDump.h"
+#include "tools/sim/SimServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/vmq-simtool-XXXXXX";
+    path_ = ::mkdtemp(pattern) ? pattern : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  std::string File(const char* name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+ParamImage PatternParam() {
+  ParamImage image;
+  for (std::size_t i = 0; i < image.bytes.size(); ++i) image.bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return image;
+}
+
+StepImage PatternSteps() {
+  StepImage image;
+  for (std::size_t i = 0; i < image.bytes.size(); ++i) image.bytes[i] = static_cast<std::uint8_t>(i ^ 0xA5);
+  return image;
+}
+
+TEST(SimDump, RoundTripAndRowsOfTheDataFileTool) {
+  TempDir dir;
+  const std::string path = dir.File("dump.txt");
+  ASSERT_TRUE(SimDump::Write(path, PatternParam(), PatternSteps(), nullptr));
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  ParamImage param;
+  StepImage steps;
+  ASSERT_TRUE(SimDump::Read(path, &param, &steps));
+  EXPECT_EQ(param.bytes, PatternParam().bytes);
+  EXPECT_EQ(steps.bytes, PatternSteps().bytes);
+  // The rows are those of `vmq-datafile read`: offset, two spaces, 16 bytes.
+  const std::string text = ReadText(path);
+  EXPECT_NE(text.find("\nparam\n0000  03 0A 11 18 1F 26 2D 34 3B 42 49 50 57 5E 65 6C\n"), std::string::npos);
+  const std::size_t step = text.find("\nstep\n0000  A5 A4 ");
+  ASSERT_NE(step, std::string::npos);
+  EXPECT_NE(text.rfind("\n02F0  ", step), std::string::npos);  // the parameter area's last row
+  EXPECT_NE(text.find("\n07F0  ", step), std::string::npos);   // the step records' last row
+}
+
+// A dump that is not whole reads as nothing, and the images given stay as they were.
+TEST(SimDump, BrokenDumpsAreRefused) {
+  TempDir dir;
+  const std::string good = dir.File("good.txt");
+  ASSERT_TRUE(SimDump::Write(good, PatternParam(), PatternSteps(), nullptr));
+  const std::string text = ReadText(good);
+  const std::size_t stepAt = text.find("step\n");
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"no step section", text.substr(0, stepAt)},
+      {"last row cut short", text.substr(0, text.size() - 4) + "\n"},
+      {"row before a section", "0000  01\n" + text},
+      {"byte out of range", text + "step\n0000  100\n"},
+      {"offset past the area", text + "param\n0300  01\n"},
+      {"seventeen bytes in a row", text + "step\n0000  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"},
+      {"not hex", text + "param\nzz\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.File("broken.txt");
+    WriteText(path, c.text);
+    ParamImage param;
+    param.bytes.fill(0x11);
+    EXPECT_FALSE(SimDump::Read(path, &param, nullptr)) << c.name;
+    EXPECT_EQ(param.bytes[0], 0x11) << c.name;
+  }
+  EXPECT_FALSE(SimDump::Read(dir.File("missing.txt"), nullptr, nullptr));
+}
+
+TEST(SimDump, UnwritableFolderIsReported) {
+  std::string error;
+  EXPECT_FALSE(SimDump::Write("/nonexistent-folder/dump.txt", PatternParam(), PatternSteps(), &error));
+  EXPECT_NE(error.find("/nonexistent-folder/dump.txt"), std::string::npos);
+}
+
+// The program: a dump on SIGUSR1 while it runs and another when it ends.
+class SimProgram : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Starts the program and waits for the path that it prints once it serves
+  // (its signals are set up by then).
+  void Launch(const std::string& dump) {
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::execl(VMQ_SIM_PROGRAM, VMQ_SIM_PROGRAM, "--reg0c-high", "0x33", "--dump", dump.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    char ch = 0;
+    while (::read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+    ::close(out[0]);
+    ASSERT_EQ(line.rfind("/dev/", 0), 0u) << line;
+  }
+  static bool AwaitFile(const std::string& path) {
+    for (int i = 0; i < 1000; ++i) {
+      if (fs::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  int End(int signal) {
+    ::kill(pid_, signal);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  pid_t pid_ = -1;
+};
+
+TEST_F(SimProgram, DumpsOnSignalAndAtExit) {
+  TempDir dir;
+  const std::string dump = dir.File("sim.txt");
+  Launch(dump);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(fs::exists(dump));
+  ::kill(pid_, SIGUSR1);
+  ASSERT_TRUE(AwaitFile(dump));
+  ParamImage param;
+  StepImage steps;
+  ASSERT_TRUE(SimDump::Read(dump, &param, &steps));
+  EXPECT_EQ(param.bytes[2 * 0x000C], 0x33);
+  EXPECT_EQ(param.bytes[2 * 0x000C + 1], 0x01);
+  fs::remove(dump);
+  const int status = End(SIGTERM);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(SimDump::Read(dump, &param, &steps));
+}
+
+}  // namespace
