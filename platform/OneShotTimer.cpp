@@ -59,8 +59,10 @@ class TimerService {
         wakeAt_ = Clock::time_point::max();
         changed_.wait(lock);
       } else if (Clock::now() < next->second.due) {
-        wakeAt_ = next->second.due;
-        changed_.wait_until(lock, next->second.due);
+        // A copy: a Stop may remove the entry while the thread waits.
+        const Clock::time_point due = next->second.due;
+        wakeAt_ = due;
+        changed_.wait_until(lock, due);
       } else {
         wakeAt_ = Clock::time_point::min();  // busy: it looks again before it sleeps
         OneShotTimer::Callback callback = std::move(next->second.callback);
