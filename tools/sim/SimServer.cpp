@@ -108,21 +108,16 @@ bool SimServer::Pause(int milliseconds) {
   return ::poll(&p, 1, milliseconds) == 0 && !stop_.load();
 }
 
-bool SimServer::AwaitInput(int milliseconds) {
-  pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, POLLIN, 0}};
-  ::poll(fds, 2, milliseconds);
-  return !stop_.load() && !fds[0].revents;
-}
-
 void SimServer::Serve() {
   std::vector<std::uint8_t> buffer;
   auto lastByte = std::chrono::steady_clock::now();
   while (!stop_.load()) {
     pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, POLLIN, 0}};
     const int count = cut_.load() ? 1 : 2;
-    const int n = ::poll(fds, count, buffer.empty() ? -1 : kStaleGapMs);
+    const int n = ::poll(fds, count, delayed_.WaitMs(buffer.empty() ? -1 : kStaleGapMs));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || fds[0].revents) return;
+    for (const std::vector<std::uint8_t>& reply : delayed_.TakeDue()) Send(reply);
     const auto now = std::chrono::steady_clock::now();
     if (!buffer.empty() && now - lastByte > std::chrono::milliseconds(kStaleGapMs)) buffer.clear();
     if (count < 2 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -172,6 +167,7 @@ void SimServer::Handle(const std::vector<std::uint8_t>& frame) {
       }
     }
   }
+  if (fault && fault->kind == SimFaultKind::Skip) return;
   const std::uint8_t id = static_cast<std::uint8_t>(config_.id);
   std::vector<std::uint8_t> reply = controller_.Answer(id, frame.data() + 1, frame.size() - 3);
   SendFaulty(std::move(reply), fault ? &*fault : nullptr, frame[1]);
@@ -189,6 +185,7 @@ void SimServer::SendFaulty(std::vector<std::uint8_t> reply, const SimFault* faul
   }
   switch (fault->kind) {
     case SimFaultKind::NoReply:
+    case SimFaultKind::Skip:
       return;
     case SimFaultKind::Cut:
       Cut();
@@ -228,9 +225,14 @@ void SimServer::SendFaulty(std::vector<std::uint8_t> reply, const SimFault* faul
       }
       return;
     case SimFaultKind::Late:
-      // Held back until the master sends again (it does so only after its
-      // time-out) or the late delay has passed.
-      if (!AwaitInput(config_.lateMs)) return;
+      // Sent when the late delay has passed; the line is served meanwhile.
+      delayed_.Add(std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.lateMs), std::move(reply));
+      return;
+    case SimFaultKind::WrongEcho:
+      if (reply[1] == 0x10 || reply[1] == 0x08) {
+        reply[5] ^= 0x01;  // the register count, or the echo's test data
+        reseal();
+      }
       break;
   }
   Send(reply);
