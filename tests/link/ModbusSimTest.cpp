@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "link/CEepromMap.h"
 #include "link/ParamImage.h"
 #include "link/StepImage.h"
@@ -14,7 +18,8 @@
 #include "tools/sim/SimServer.h"
 
 // The next input discard on the descriptor g_hangUpAtDiscard first closes the
-// other end of its pseudo-terminal, g_lineToHangUp: the line hangs up.
+// other end of its pseudo-terminal, g_lineToHangUp, once the test has handed
+// it over: the line hangs up.
 std::atomic<int> g_hangUpAtDiscard{-1};
 std::atomic<int> g_lineToHangUp{-1};
 
@@ -22,7 +27,12 @@ extern "C" int tcflush(int fd, int queue) {
   using FlushFn = int (*)(int, int);
   static const FlushFn real = reinterpret_cast<FlushFn>(::dlsym(RTLD_NEXT, "tcflush"));
   if (fd >= 0 && g_hangUpAtDiscard.load() == fd && g_hangUpAtDiscard.exchange(-1) == fd) {
-    if (const int line = g_lineToHangUp.exchange(-1); line >= 0) ::close(line);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int line = -1;
+    while ((line = g_lineToHangUp.exchange(-1)) < 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    if (line >= 0) ::close(line);
   }
   return real(fd, queue);
 }
@@ -482,16 +492,13 @@ class ModbusHandLine : public ::testing::Test {
     }
     return bytes;
   }
-  void Answer(const std::vector<std::uint8_t>& frame) {
-    const int line = master_ >= 0 ? master_ : g_lineToHangUp.load();  // until it hangs up
-    ASSERT_EQ(::write(line, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
-  }
-  // The line hangs up when the master next discards its input, which it does
-  // just before each transmission: that transmission fails.
-  void HangUpAtNextTransmission() {
+  // Answers; then the line hangs up when the master next discards its input,
+  // which it does just before each transmission: that transmission fails.
+  void AnswerThenHangUp(const std::vector<std::uint8_t>& frame) {
+    g_hangUpAtDiscard.store(handle->Fd());
+    ASSERT_EQ(::write(master_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
     g_lineToHangUp.store(master_);
     master_ = -1;
-    g_hangUpAtDiscard.store(handle->Fd());
   }
 
   LinkHarness harness;
@@ -509,11 +516,10 @@ TEST_F(ModbusHandLine, FailedResendAfterABadReplyIsTheLastNotice) {
   harness.Begin(&port, handle, kId, 4);
   harness.modbus->SendCurrent();
   ASSERT_EQ(Take(8).size(), 8u);
-  HangUpAtNextTransmission();
   std::vector<std::uint8_t> reply{0x01, 0x03, 0x02, 0x01, 0x2C};
   SimController::AppendCrc(reply);
   reply.back() ^= 0xFF;
-  Answer(reply);
+  AnswerThenHangUp(reply);
   EXPECT_FALSE(harness.Wait());
   harness.Loop().RunFor(LinkHarness::kTestTimeout * 3 / 2);  // the first transmission's time-out has passed
   EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1}));
