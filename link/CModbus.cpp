@@ -1,5 +1,6 @@
 #include "link/CModbus.h"
 
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr std::uint32_t kReadFunction = 0x03;
 constexpr std::uint32_t kFixedReplyLength = 8;  // write and echo replies
+constexpr int kDrainTimeouts = 2;  // a line quiet for this many reply time-outs is drained
 
 // Guards every exchange's state shared by the UI, receive and timer threads.
 // Never held while a message is handled.
@@ -19,6 +21,11 @@ std::uint64_t g_liveSerial = 0;  // the running exchange's serial; 0: none
 std::uint64_t g_lastSerial = 0;
 
 bool IsWriteGroup(std::uint32_t group) { return group == 7 || group == 9; }
+
+bool CrcMatches(const ModbusFrame& frame) {
+  const std::uint32_t n = frame.length;
+  return (frame.bytes[n - 2] | (frame.bytes[n - 1] << 8)) == CModbus::Crc16(frame.bytes, n - 2);
+}
 
 }  // namespace
 
@@ -63,8 +70,9 @@ CModbus::~CModbus() {
 
 void CModbus::StopLocked() {
   awaitingReply_.store(false);
-  timer_.Stop();
-  settling_.reset();
+  DisarmTimerLocked();
+  owed_ = 0;
+  sendWaiting_ = false;
   stopped_ = true;
   if (g_liveSerial == serial_) g_liveSerial = 0;
 }
@@ -98,9 +106,8 @@ void CModbus::SetRequestGroup(std::uint32_t group) {
   group_ = group;
   requestIndex_ = 0;
   attempts_ = 0;
-  timeouts_ = 0;
   registerOffset_ = 0;
-  ClearAssembly();
+  if (owed_ == 0) ClearAssembly();  // a drain goes on assembling the replies it awaits
 }
 
 void CModbus::SetDataPointer(const std::uint8_t* data) {
@@ -128,7 +135,11 @@ void CModbus::SendCurrent() {
   Notice notice;
   {
     std::lock_guard<std::mutex> lock(g_gate);
-    if (g_active.load() != this || stopped_ || awaitingReply_.load()) return;
+    if (g_active.load() != this || stopped_ || failed_ || awaitingReply_.load()) return;
+    if (owed_ > 0) {
+      sendWaiting_ = true;  // goes out once the line has drained
+      return;
+    }
     notice = TransmitLocked();
   }
   Deliver(notice);  // touches nothing of the exchange
@@ -146,6 +157,7 @@ bool CModbus::BuildRequest(ModbusFrame& frame) {
   frame.bytes[pdu + 2] = static_cast<std::uint8_t>(crc & 0xFF);
   frame.bytes[pdu + 3] = static_cast<std::uint8_t>(crc >> 8);
   frame.length = static_cast<std::uint32_t>(pdu + 4);
+  std::memcpy(requestFields_, frame.bytes + 2, sizeof requestFields_);
   return true;
 }
 
@@ -155,19 +167,23 @@ bool CModbus::WriteRequest(const ModbusFrame& frame) {
   if (!handle_ || handle_->IsGone()) return false;
   CRxdThread::DiscardInput(handle_);
   if (!handle_->Write(frame.bytes, frame.length)) return false;
-  const std::uint64_t serial = serial_;
-  const std::uint64_t transmission = ++transmission_;
-  timer_.Start([serial, transmission] { OnTimeoutThunk(serial, transmission); });
+  ++written_;
+  ArmTimerLocked(CTimer::Delay());
   return true;
 }
 
+// One transmission of the current request, or its give-up after the third.
+// A send error is the exchange's last notice.
 CModbus::Notice CModbus::TransmitLocked() {
-  settling_.reset();  // a new transmission supersedes a reply not yet reported
+  DisarmTimerLocked();  // the time-out of an earlier transmission must not follow this one
   if (attempts_ < kMaxTransmissions) {
     ModbusFrame frame;
     const bool built = BuildRequest(frame);
     if (built && handle_) awaitingReply_.store(true);
     status_.error = (built && WriteRequest(frame)) ? 0 : 1;
+    failed_ = status_.error != 0;
+  } else {
+    LeaveRequestLocked();
   }
   status_.requestIndex = requestIndex_;
   status_.attempt = attempts_;
@@ -203,7 +219,7 @@ void CModbus::RxByteThunk(std::uint8_t byte) {
   {
     std::lock_guard<std::mutex> lock(g_gate);
     CModbus* active = g_active.load();
-    if (!active || active->stopped_ || CRxdThread::IsDeliveringStale()) return;
+    if (!active || active->stopped_ || active->failed_ || CRxdThread::IsDeliveringStale()) return;
     if (!active->OnRxByteLocked(byte, notice)) return;
   }
   Deliver(*notice);
@@ -211,6 +227,7 @@ void CModbus::RxByteThunk(std::uint8_t byte) {
 
 // Reply assembly, one byte at a time. True when a notice is to be delivered.
 bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
+  if (owed_ > 0) lastByteAt_ = Clock::now();
   ModbusFrame& r = reply_;
   if (r.expectedLength != 0 && replyIndex_ >= r.expectedLength) return false;  // after a complete frame
   if (r.slave == 0) {
@@ -242,16 +259,30 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
   if (replyIndex_ < r.expectedLength || r.expectedLength == 0) return false;
   r.length = replyIndex_;
   r.bytes[replyIndex_] = 0;
+  if (owed_ > 0) return OnOwedFrameLocked(notice);
+  if (RepeatsAnotherRequest(r)) {  // an earlier request's reply: hunt on
+    ClearAssembly();
+    return false;
+  }
+  if (answered_ < written_) ++answered_;
   if (!awaitingReply_.exchange(false)) return false;  // the time-out has taken the request
+  DisarmTimerLocked();
   const ModbusFrame frame = r;
   return OnFrameLocked(frame, notice);
 }
 
-// Reply check: a bad reply is answered by an immediate new transmission.
+// A write reply repeats the request's start register and register count, an
+// echo reply its sub-function and test data. One that repeats other fields
+// under a good CRC answers an earlier request.
+bool CModbus::RepeatsAnotherRequest(const ModbusFrame& frame) const {
+  return functionCode_ != kReadFunction && CrcMatches(frame) &&
+         std::memcmp(frame.bytes + 2, requestFields_, sizeof requestFields_) != 0;
+}
+
+// Reply check: a bad reply is answered by an immediate new transmission; a
+// good one is reported at once.
 bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
-  const std::uint32_t n = frame.length;
-  const std::uint16_t crc = Crc16(frame.bytes, n - 2);
-  bool good = (frame.bytes[n - 2] | (frame.bytes[n - 1] << 8)) == crc;
+  bool good = CrcMatches(frame);
   if (good && functionCode_ == kReadFunction) {
     const std::uint32_t start = CCommand().GetAddress(group_, requestIndex_);
     good = DecodeReadData(status_, start, frame.bytes + 3, expectedBytes_);
@@ -264,38 +295,84 @@ bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& not
   ++requestIndex_;
   attempts_ = 0;
   notice = MakeNotice(RecvDataMessage());
-  if (timeouts_ == 0) {
-    timer_.Stop();
-    return true;
-  }
-  // The request went out more than once: an earlier transmission may still be
-  // answered, and that answer must not pass for the reply to the next request.
-  // The reply is reported when the last transmission's time-out ends; an answer
-  // arriving until then lands behind a complete frame and is ignored, and the
-  // next request's transmission first discards what came before it.
-  timeouts_ = 0;
-  settling_ = std::make_unique<Notice>(*notice);
-  notice.reset();
-  return false;
+  LeaveRequestLocked();
+  return true;
 }
 
-void CModbus::OnTimeoutThunk(std::uint64_t serial, std::uint64_t transmission) {
-  Notice notice;
+// The current request is done with: answered, or given up. A transmission of
+// it that got no reply may still be answered, and that answer must not pass
+// for the next request's reply (reads of equal size look alike). So the next
+// transmission waits until the owed replies have come and been dropped, or
+// the line has stayed quiet for twice the reply time-out.
+void CModbus::LeaveRequestLocked() {
+  owed_ = written_ - answered_;
+  written_ = 0;
+  answered_ = 0;
+  if (owed_ == 0) return;
+  sendWaiting_ = false;
+  lastByteAt_ = Clock::now();
+  ClearAssembly();
+  ArmTimerLocked(kDrainTimeouts * CTimer::Delay());
+}
+
+// A reply owed to the request left behind: dropped; the last one ends the drain.
+bool CModbus::OnOwedFrameLocked(std::optional<Notice>& notice) {
+  ClearAssembly();
+  if (--owed_ > 0) return false;
+  return EndDrainLocked(notice);
+}
+
+// The drain's timer: the drain ends once the line has been quiet long enough.
+bool CModbus::OnQuietLineLocked(std::optional<Notice>& notice) {
+  const auto needed = std::chrono::milliseconds(kDrainTimeouts * CTimer::Delay());
+  const auto quiet = Clock::now() - lastByteAt_;
+  if (quiet < needed) {
+    ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(needed - quiet));
+    return false;
+  }
+  return EndDrainLocked(notice);
+}
+
+// The line is drained: a send that waited goes out now (its transmission
+// first discards what has come in).
+bool CModbus::EndDrainLocked(std::optional<Notice>& notice) {
+  owed_ = 0;
+  DisarmTimerLocked();
+  if (!sendWaiting_) return false;
+  sendWaiting_ = false;
+  notice = TransmitLocked();
+  return true;
+}
+
+void CModbus::ArmTimerLocked(std::chrono::milliseconds delay) {
+  const std::uint64_t serial = serial_;
+  const std::uint64_t ticket = ++timerTicket_;
+  timer_.StartAfter(delay, [serial, ticket] { OnTimeoutThunk(serial, ticket); });
+}
+
+void CModbus::DisarmTimerLocked() {
+  timer_.Stop();
+  ++timerTicket_;
+}
+
+void CModbus::OnTimeoutThunk(std::uint64_t serial, std::uint64_t ticket) {
+  std::optional<Notice> notice;
   {
     std::lock_guard<std::mutex> lock(g_gate);
     CModbus* active = g_active.load();
-    if (!active || active->stopped_ || active->serial_ != serial || active->transmission_ != transmission) return;
-    if (active->settling_) {
-      notice = *active->settling_;
-      active->settling_.reset();
+    if (!active || active->stopped_ || active->failed_ || active->serial_ != serial ||
+        active->timerTicket_ != ticket) {
+      return;
+    }
+    if (active->owed_ > 0) {
+      if (!active->OnQuietLineLocked(notice)) return;
     } else if (active->awaitingReply_.exchange(false)) {
-      ++active->timeouts_;
       notice = active->TransmitLocked();
     } else {
       return;  // the reply has taken the request
     }
   }
-  Deliver(notice);
+  Deliver(*notice);
 }
 
 std::uint16_t CModbus::Crc16(const std::uint8_t* data, std::size_t length) {

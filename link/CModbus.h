@@ -1,9 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "link/CComport.h"
@@ -18,7 +18,9 @@
 // WM_RECV_DATA, both sent to the main window (wParam: a SendStatus valid
 // while the message is handled; lParam: the owner). A message is delivered
 // only while the exchange that produced it is still running: once the UI
-// thread has stopped or deleted it, pending notices of it are dropped.
+// thread has stopped or deleted it, pending notices of it are dropped. A
+// write or echo reply is good only when it repeats the request's fields; one
+// that repeats another request's answers an earlier one and is hunted over.
 //
 // Threads: the UI thread constructs, selects groups, sends, stops and deletes;
 // the receive thread assembles replies; the timer thread handles time-outs.
@@ -44,7 +46,11 @@ class CModbus {
   void StartWithOffset(std::int32_t offset);
   void SendNext();
   // Sends the current request (or gives it up after three transmissions) and
-  // reports it with WM_SENDING. Does nothing while a reply is awaited.
+  // reports it with WM_SENDING. Does nothing while a reply is awaited or
+  // after a send error. While replies owed to earlier transmissions of the
+  // last request may still come, the send waits until they have come or the
+  // line has stayed quiet for twice the reply time-out; it then goes out on
+  // the thread that saw the line drained.
   void SendCurrent();
 
   // The receive thread's byte callback: to the active exchange, else dropped.
@@ -66,6 +72,7 @@ class CModbus {
 
  private:
   struct Notice;
+  using Clock = std::chrono::steady_clock;
 
   Notice TransmitLocked();
   void StopLocked();
@@ -73,10 +80,17 @@ class CModbus {
   bool WriteRequest(const ModbusFrame& frame);
   bool OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice);
   bool OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
+  bool RepeatsAnotherRequest(const ModbusFrame& frame) const;
+  void LeaveRequestLocked();
+  bool OnOwedFrameLocked(std::optional<Notice>& notice);
+  bool OnQuietLineLocked(std::optional<Notice>& notice);
+  bool EndDrainLocked(std::optional<Notice>& notice);
+  void ArmTimerLocked(std::chrono::milliseconds delay);
+  void DisarmTimerLocked();
   Notice MakeNotice(MessageId message) const;
   void ClearAssembly();
-  // The time-out of one transmission of one exchange.
-  static void OnTimeoutThunk(std::uint64_t serial, std::uint64_t transmission);
+  // The expiry of one arming of the timer of one exchange.
+  static void OnTimeoutThunk(std::uint64_t serial, std::uint64_t ticket);
   static void Deliver(const Notice& notice);
 
   std::int32_t registerOffset_ = 0;
@@ -96,11 +110,19 @@ class CModbus {
   const std::uint8_t* writeData_ = nullptr;
   IMessageDispatcher* const mainWindow_;
   std::atomic<bool> awaitingReply_{false};
-  std::uint64_t serial_ = 0;        // this exchange's number in the process
-  std::uint64_t transmission_ = 0;  // number of the last transmission, for its time-out
-  std::uint32_t timeouts_ = 0;      // transmissions of the current request that timed out
-  // A good reply after a time-out waits for the end of the last transmission's
-  // time-out before it is reported (see OnFrameLocked).
-  std::unique_ptr<Notice> settling_;
+  std::uint64_t serial_ = 0;       // this exchange's number in the process
+  std::uint64_t timerTicket_ = 0;  // number of the timer's last arming; an older expiry does nothing
+  std::uint8_t requestFields_[4] = {};  // what a write or echo reply repeats of the request
+  // Transmissions of the current request, and the complete replies that came
+  // for them; each transmission is answered at most once.
+  std::uint32_t written_ = 0;
+  std::uint32_t answered_ = 0;
+  // Replies still owed to a request left behind (the line is drained before
+  // the next transmission; 0: not draining), the time of the last byte, and
+  // whether a send waits for the drain's end.
+  std::uint32_t owed_ = 0;
+  Clock::time_point lastByteAt_{};
+  bool sendWaiting_ = false;
   bool stopped_ = false;
+  bool failed_ = false;  // a send error was reported: nothing more is sent or taken
 };

@@ -22,6 +22,8 @@ class CTimer {
   static std::chrono::milliseconds Delay();
 
   void Start(Callback callback);
+  // The same with another delay (a multiple or a rest of the reply time-out).
+  void StartAfter(std::chrono::milliseconds delay, Callback callback);
   void Stop();
   bool IsArmed() const { return timer_.IsArmed(); }
 

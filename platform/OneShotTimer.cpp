@@ -59,7 +59,7 @@ class TimerService {
         wakeAt_ = Clock::time_point::max();
         changed_.wait(lock);
       } else if (Clock::now() < next->second.due) {
-        // A copy: the entry may be disarmed (freed) while the thread waits.
+        // A copy: a Stop may remove the entry while the thread waits.
         const Clock::time_point due = next->second.due;
         wakeAt_ = due;
         changed_.wait_until(lock, due);

@@ -3,6 +3,7 @@
 vmq_library(vmq_sim
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimController.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sim/SimDelayedReplies.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimDump.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimFault.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimServer.cpp

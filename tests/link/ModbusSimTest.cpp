@@ -1,4 +1,15 @@
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "link/CEepromMap.h"
 #include "link/ParamImage.h"
@@ -6,10 +17,32 @@
 #include "tests/link/LinkHarness.h"
 #include "tools/sim/SimServer.h"
 
+// The next input discard on the descriptor g_hangUpAtDiscard first closes the
+// other end of its pseudo-terminal, g_lineToHangUp, once the test has handed
+// it over: the line hangs up.
+std::atomic<int> g_hangUpAtDiscard{-1};
+std::atomic<int> g_lineToHangUp{-1};
+
+extern "C" int tcflush(int fd, int queue) {
+  using FlushFn = int (*)(int, int);
+  static const FlushFn real = reinterpret_cast<FlushFn>(::dlsym(RTLD_NEXT, "tcflush"));
+  if (fd >= 0 && g_hangUpAtDiscard.load() == fd && g_hangUpAtDiscard.exchange(-1) == fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int line = -1;
+    while ((line = g_lineToHangUp.exchange(-1)) < 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::yield();
+    }
+    if (line >= 0) ::close(line);
+  }
+  return real(fd, queue);
+}
+
 namespace {
 
 constexpr int kBaud = 38400;
 constexpr std::uint32_t kId = 1;
+// A late reply comes after the master's time-out, before a second one ends.
+constexpr int kLateMs = static_cast<int>(LinkHarness::kTestTimeout.count() * 3 / 2);
 
 std::vector<std::uint32_t> FirstTwo(const std::vector<std::uint32_t>& values) {
   return {values.begin(), values.begin() + static_cast<long>(std::min<std::size_t>(values.size(), 2))};
@@ -19,7 +52,7 @@ class ModbusSim : public ::testing::Test {
  protected:
   void StartSim(SimConfig config = {}) {
     config.id = static_cast<int>(kId);
-    config.lateMs = 60'000;  // a late reply waits for the master's next transmission
+    config.lateMs = kLateMs;
     std::string error;
     sim = SimServer::CreatePty(config, &error);
     ASSERT_NE(sim, nullptr) << error;
@@ -34,10 +67,15 @@ class ModbusSim : public ::testing::Test {
     sim->Stop();
     StartSim(config);
   }
-  void Fault(const char* text) {
-    std::optional<SimFault> fault = SimFault::Parse(text);
-    ASSERT_TRUE(fault) << text;
-    sim->SetFaults({*fault});
+  void Fault(const char* text) { Faults({text}); }
+  void Faults(const std::vector<const char*>& texts) {
+    std::vector<SimFault> faults;
+    for (const char* text : texts) {
+      std::optional<SimFault> fault = SimFault::Parse(text);
+      ASSERT_TRUE(fault) << text;
+      faults.push_back(*fault);
+    }
+    sim->SetFaults(faults);
   }
   void TearDown() override {
     harness.modbus.reset();
@@ -296,16 +334,96 @@ TEST_F(ModbusSim, LateReplyNeverAnswersTheNextRequest) {
   EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
 }
 
-// The line is cut: the next transmission fails and reports error 1.
+// The line is cut when the first request arrives: the transmission that
+// meets the cut line reports error 1, which is the last notice. That is the
+// first transmission itself when the cut comes while it is being written,
+// else the one after its time-out.
 TEST_F(ModbusSim, CutLineEndsWithSendError) {
   Fault("cut:1");
   harness.Begin(&port, handle, kId, 4);
   EXPECT_FALSE(harness.Run(4));
-  ASSERT_GE(harness.notices.size(), 2u);
-  EXPECT_EQ(harness.notices.front().status.attempt, 0u);
-  EXPECT_EQ(harness.notices.back().status.error, 1u);
+  harness.Loop().RunFor(std::chrono::milliseconds(100));  // room for a stray notice
+  const std::vector<int> trace = harness.Trace();
+  ASSERT_TRUE(trace == std::vector<int>{0} || trace == (std::vector<int>{0, 1})) << ::testing::PrintToString(trace);
+  for (const LinkHarness::Notice& notice : harness.notices) {
+    EXPECT_EQ(notice.status.error, &notice == &harness.notices.back() ? 1u : 0u);
+  }
   EXPECT_TRUE(handle->IsGone());
   EXPECT_TRUE(sim->IsCut());
+}
+
+// Replies owed to earlier transmissions of a request come while the next
+// request waits for its own reply, which the slave may not give: they never
+// pass for that reply. Reads of equal size cannot be told apart by their
+// content, so the next request goes out only once they have come.
+struct LateCase {
+  std::vector<const char*> faults;
+  std::uint32_t group;
+};
+
+class ModbusLateReplies : public ModbusSim, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(ModbusLateReplies, NeverAnswerTheNextRequest) {
+  const LateCase& c = GetParam();
+  Faults(c.faults);
+  ParamImage image = sim->Controller().ParamArea();
+  for (std::size_t i = 0; i < image.bytes.size(); ++i) image.bytes[i] = static_cast<std::uint8_t>(~image.bytes[i]);
+  harness.Begin(&port, handle, kId, c.group);
+  ASSERT_TRUE(harness.Run(c.group, image.data()));
+  if (c.group == 11) {
+    EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+  }
+  if (c.group == 6) {
+    EXPECT_EQ(harness.Values(), ParamItemValues(sim->Controller().ParamArea()));
+  }
+  if (c.group == 7) {
+    // Register 0x000C keeps the controller's own high byte.
+    const std::uint32_t reg0cHigh = sim->Controller().Register(0x000C) & 0xFF00;
+    image.bytes[2 * 0x000C] = static_cast<std::uint8_t>(reg0cHigh >> 8);
+    for (std::uint32_t r = 0; r < 0x180; ++r) {
+      ASSERT_EQ(sim->Controller().Register(r), (image.bytes[2 * r] << 8) | image.bytes[2 * r + 1]) << r;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ModbusLateReplies,
+    ::testing::Values(LateCase{{"late:1-2"}, 11}, LateCase{{"late:2-3"}, 11}, LateCase{{"late:1-2"}, 6},
+                      LateCase{{"late:2-3"}, 6},
+                      // late, then the next request is not answered (or not even carried out)
+                      LateCase{{"late:1-2", "none:3"}, 11}, LateCase{{"late:2-3", "none:4"}, 6},
+                      LateCase{{"late:1-2", "skip:3"}, 7}, LateCase{{"late:4-5", "skip:6"}, 7}),
+    [](const auto& info) { return "Case" + std::to_string(info.index) + "Group" + std::to_string(info.param.group); });
+
+// A write or echo reply that repeats another request's fields answers an
+// earlier request: it is hunted over, and the request goes out again after
+// its time-out.
+class ModbusForeignEcho : public ModbusSim, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(ModbusForeignEcho, IsNoReply) {
+  Fault("wrong-echo:1");
+  const std::uint8_t word[2] = {0x12, 0x34};
+  harness.Begin(&port, handle, kId, GetParam());
+  ASSERT_TRUE(harness.Run(GetParam(), word));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1}));
+  if (GetParam() == 10) {
+    EXPECT_EQ(sim->Controller().Register(0x00EF), 0x1234);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusForeignEcho, ::testing::Values(1u, 10u),
+                         [](const auto& info) { return "Group" + std::to_string(info.param); });
+
+// A good reply to a request sent again is reported at once, not when the
+// time-out of that transmission would have ended.
+TEST_F(ModbusSim, ReplyToAResentRequestIsReportedAtOnce) {
+  Fault("none:1");
+  harness.Begin(&port, handle, kId, 4);
+  harness.modbus->SendCurrent();
+  CTimer::SetDelay(std::chrono::minutes(10));  // the second transmission's time-out
+  ASSERT_TRUE(harness.Wait());
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1}));
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
 }
 
 // A dialog that ends the exchange inside the reply's handling and starts a
@@ -432,6 +550,73 @@ TEST_F(ModbusSim, PortClosedUnderARunningExchange) {
   EXPECT_EQ(harness.Trace(), (std::vector<int>{0}));
   harness.modbus->SendCurrent();  // refused: the exchange has ended
   EXPECT_EQ(harness.Trace(), (std::vector<int>{0}));
+}
+
+// A line whose slave the test plays by hand, on a pseudo-terminal.
+class ModbusHandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char name[128] = {};
+    ASSERT_TRUE(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0 &&
+                ::ptsname_r(master_, name, sizeof name) == 0);
+    termios tio{};
+    ::tcgetattr(master_, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(master_, TCSANOW, &tio);
+    handle = port.OpenDevice(name, kBaud);
+    ASSERT_NE(handle, nullptr);
+  }
+  void TearDown() override {
+    harness.modbus.reset();
+    port.Close();
+    g_hangUpAtDiscard.store(-1);
+    if (master_ >= 0) ::close(master_);
+    if (const int line = g_lineToHangUp.exchange(-1); line >= 0) ::close(line);
+  }
+  // The next `length` bytes the master sent.
+  std::vector<std::uint8_t> Take(std::size_t length) {
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < length) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 10'000) <= 0) break;
+      std::uint8_t b = 0;
+      if (::read(master_, &b, 1) == 1) bytes.push_back(b);
+    }
+    return bytes;
+  }
+  // Answers; then the line hangs up when the master next discards its input,
+  // which it does just before each transmission: that transmission fails.
+  void AnswerThenHangUp(const std::vector<std::uint8_t>& frame) {
+    g_hangUpAtDiscard.store(handle->Fd());
+    ASSERT_EQ(::write(master_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    g_lineToHangUp.store(master_);
+    master_ = -1;
+  }
+
+  LinkHarness harness;
+  CComport port;
+  PortHandle handle = nullptr;
+
+ private:
+  int master_ = -1;
+};
+
+// A bad reply is answered by a transmission at once; when that one cannot be
+// written, its send error is the exchange's last notice: the time-out of the
+// transmission before it sends nothing more.
+TEST_F(ModbusHandLine, FailedResendAfterABadReplyIsTheLastNotice) {
+  harness.Begin(&port, handle, kId, 4);
+  harness.modbus->SendCurrent();
+  ASSERT_EQ(Take(8).size(), 8u);
+  std::vector<std::uint8_t> reply{0x01, 0x03, 0x02, 0x01, 0x2C};
+  SimController::AppendCrc(reply);
+  reply.back() ^= 0xFF;
+  AnswerThenHangUp(reply);
+  EXPECT_FALSE(harness.Wait());
+  harness.Loop().RunFor(LinkHarness::kTestTimeout * 3 / 2);  // the first transmission's time-out has passed
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(harness.notices.back().status.error, 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "link/CComport.h"
 #include "link/CTimer.h"
+#include "platform/OneShotTimer.h"
 #include "platform/PlainMessageLoop.h"
 #include "platform/PortMap.h"
 #include "platform/WorkerThread.h"
@@ -58,6 +59,28 @@ TEST(CTimer, StoppedTimerNeverCallsBack) {
   b.Start([&] { ++later; });  // due after a would have been: served in due order
   ASSERT_TRUE(loop.RunUntil([&] { return later.load() == 1; }, std::chrono::seconds(10)));
   EXPECT_EQ(stopped.load(), 0);
+}
+
+// Timers stopped while the timer thread waits for them, each followed by a
+// timer that wakes the thread at once: the thread never looks at a timer that
+// a stop has removed, and only the waking timers call back.
+TEST(OneShotTimer, StartStopStormWhileTheThreadWaits) {
+  std::atomic<int> stale{0};
+  std::atomic<int> fired{0};
+  OneShotTimer waiting;
+  OneShotTimer wake;
+  for (int round = 0; round < 200; ++round) {
+    waiting.Start(std::chrono::hours(1), [&] { ++stale; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the thread now waits for it
+    waiting.Stop();
+    wake.Start(std::chrono::milliseconds(0), [&] { ++fired; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fired.load() <= round && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(fired.load(), round + 1) << "round " << round;
+  }
+  EXPECT_EQ(stale.load(), 0);
 }
 
 TEST(Messages, RegistryAndSendFromAnotherThread) {

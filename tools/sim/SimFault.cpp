@@ -15,7 +15,8 @@ constexpr KindName kKinds[] = {
     {"exception", SimFaultKind::Exception}, {"noise", SimFaultKind::Noise},
     {"wrong-id", SimFaultKind::WrongId},   {"wrong-count", SimFaultKind::WrongCount},
     {"split", SimFaultKind::Split},        {"late", SimFaultKind::Late},
-    {"cut", SimFaultKind::Cut},
+    {"cut", SimFaultKind::Cut},            {"wrong-echo", SimFaultKind::WrongEcho},
+    {"skip", SimFaultKind::Skip},
 };
 
 bool ParseNumber(const std::string& text, int* value) {
@@ -66,4 +67,4 @@ std::optional<SimFault> SimFault::Parse(const std::string& text) {
   return fault;
 }
 
-const char* SimFault::Names() { return "none, crc, exception, noise, wrong-id, wrong-count, split, late, cut"; }
+const char* SimFault::Names() { return "none, crc, exception, noise, wrong-id, wrong-count, split, late, cut, wrong-echo, skip"; }

@@ -16,6 +16,8 @@ enum class SimFaultKind {
   Split,       // "split": the reply in three pieces with gaps
   Late,        // "late": the reply after the late delay
   Cut,         // "cut": the line is closed instead of replying
+  WrongEcho,   // "wrong-echo": a write or echo reply whose last field differs
+  Skip,        // "skip": the request is not carried out and gets no reply
 };
 
 // Which requests a fault hits: every request, or request numbers (1 is the

@@ -121,12 +121,6 @@ SimServer::Clock::duration SimServer::ByteTime() const {
   return std::chrono::nanoseconds(10'000'000'000LL / std::max(config_.baud, 1));
 }
 
-bool SimServer::AwaitInput(int milliseconds) {
-  pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, POLLIN, 0}};
-  ::poll(fds, 2, milliseconds);
-  return !stop_.load() && !fds[0].revents;
-}
-
 void SimServer::Serve() {
   std::vector<std::uint8_t> buffer;
   auto lastByte = Clock::now();
@@ -134,9 +128,10 @@ void SimServer::Serve() {
   while (!stop_.load()) {
     pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, POLLIN, 0}};
     const int count = cut_.load() ? 1 : 2;
-    const int n = ::poll(fds, count, buffer.empty() ? -1 : kStaleGapMs);
+    const int n = ::poll(fds, count, delayed_.WaitMs(buffer.empty() ? -1 : kStaleGapMs));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || fds[0].revents) return;
+    for (const std::vector<std::uint8_t>& reply : delayed_.TakeDue()) Send(reply);
     const auto now = Clock::now();
     if (!buffer.empty() && now - lastByte > std::chrono::milliseconds(kStaleGapMs)) buffer.clear();
     if (count < 2 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -188,6 +183,7 @@ void SimServer::Handle(const std::vector<std::uint8_t>& frame, Clock::time_point
       }
     }
   }
+  if (fault && fault->kind == SimFaultKind::Skip) return;
   // Paced, the reply starts no sooner than the request's last byte would
   // arrive on the wire. A pseudo-terminal delivers the request at once; a
   // real line has already taken that time, and nothing more is waited.
@@ -209,6 +205,7 @@ void SimServer::SendFaulty(std::vector<std::uint8_t> reply, const SimFault* faul
   }
   switch (fault->kind) {
     case SimFaultKind::NoReply:
+    case SimFaultKind::Skip:
       return;
     case SimFaultKind::Cut:
       Cut();
@@ -248,9 +245,14 @@ void SimServer::SendFaulty(std::vector<std::uint8_t> reply, const SimFault* faul
       }
       return;
     case SimFaultKind::Late:
-      // Held back until the master sends again (it does so only after its
-      // time-out) or the late delay has passed.
-      if (!AwaitInput(config_.lateMs)) return;
+      // Sent when the late delay has passed; the line is served meanwhile.
+      delayed_.Add(std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.lateMs), std::move(reply));
+      return;
+    case SimFaultKind::WrongEcho:
+      if (reply[1] == 0x10 || reply[1] == 0x08) {
+        reply[5] ^= 0x01;  // the register count, or the echo's test data
+        reseal();
+      }
       break;
   }
   Send(reply);

@@ -11,6 +11,7 @@
 
 #include "tools/sim/SimConfig.h"
 #include "tools/sim/SimController.h"
+#include "tools/sim/SimDelayedReplies.h"
 
 // The simulated controller on a line: the master side of a pseudo-terminal
 // (the link opens Path()) or a real serial device. Serves Modbus RTU
@@ -49,8 +50,7 @@ class SimServer {
   void SendFaulty(std::vector<std::uint8_t> reply, const SimFault* fault, std::uint8_t function);
   void Record(const std::vector<std::uint8_t>& frame);
   void Cut();
-  bool Pause(int milliseconds);       // false when stopped meanwhile
-  bool AwaitInput(int milliseconds);  // until input, the time or a stop; false when stopped
+  bool Pause(int milliseconds);            // false when stopped meanwhile
   bool WaitUntil(Clock::time_point when);  // false when stopped meanwhile
   Clock::duration ByteTime() const;        // one byte on the wire: 10 bits (8N1)
 
@@ -60,6 +60,7 @@ class SimServer {
   const std::string path_;
   SimConfig config_;
   SimController controller_;
+  SimDelayedReplies delayed_;  // late replies (serve thread only)
   int wake_ = -1;
   std::thread thread_;
   std::atomic<bool> stop_{false};
