@@ -11,6 +11,7 @@
 #include "operations/CDlgBackup.h"
 #include "shell/CDlgMain.h"
 #include "tests/gui_backup/BackupFixture.h"
+#include "tests/support/SimRecord.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST_F(BackupDialogTest, BacksUpTheParameterAreaAndAllStepsWithTheSvNumberOfTheR
   ExpectFileEqualsController(BackupPath(), sim.Controller(), 250);
 
   // 2 + 25 + 64 reads: SV and APL, the parameter area in order, each step at its offset.
-  const auto frames = sim.Received();
+  const auto frames = DistinctRequests(sim.Received());
   ASSERT_EQ(frames.size(), 91u);
   EXPECT_EQ(StartOf(frames[0]), 0x900C);
   EXPECT_EQ(StartOf(frames[1]), kAplRegister);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "link/StepImage.h"
 #include "operations/CDlgCnffile.h"
 #include "tests/gui_comm/CommFixture.h"
+#include "tests/support/SimRecord.h"
 
 // The write confirmation against the simulated controller: the port opened
 // as the main window opens it, a request with known images, and the
@@ -65,17 +67,16 @@ class WriteFixture : public CommFixture {
   static QTimer* ReadBackWait(CDlgCnffile& dialog) { return dialog.findChild<QTimer*>("readBackWait"); }
 
   // The request groups of the simulator's record from frame `first` on, with
-  // their request counts, in order. A frame equal to the one before is a
-  // transmission of the same request again (no two requests in a row are
-  // equal) and is not counted. Register 0x000C is read and written by group 2
-  // before the data and by group 3 after them.
+  // their request counts, in order; a transmission again of one request is not
+  // counted. Register 0x000C is read and written by group 2 before the data
+  // and by group 3 after them.
   using Groups = std::vector<std::pair<int, int>>;
   Groups RecordedGroups(std::size_t first = 0) const {
-    const auto frames = sim_->Received();
+    const auto all = sim_->Received();
+    const auto frames = DistinctRequests({all.begin() + static_cast<long>(std::min(first, all.size())), all.end()});
     Groups groups;
-    for (std::size_t i = first; i < frames.size(); ++i) {
-      if (i > first && frames[i] == frames[i - 1]) continue;
-      const int group = GroupOf(frames[i]);
+    for (const auto& frame : frames) {
+      const int group = GroupOf(frame);
       if (!groups.empty() && groups.back().first == group)
         ++groups.back().second;
       else
