@@ -38,6 +38,7 @@ trap 'exit 1' INT TERM HUP PIPE
 
 # ---- display, window manager, simulated controller ----
 unset WAYLAND_DISPLAY
+unset QT_QPA_PLATFORM  # the real window system: the test command's offscreen would hide every window
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
