@@ -154,6 +154,17 @@ class SelectFixture : public CommFixture {
     timer->start(5);
   }
 
+  // The next confirmation writes, waits for the end of the exchange (which
+  // shows `endMessage`) and goes back.
+  void WriteInConfirmation(int endMessage) {
+    prompt_.ExpectMessage(endMessage);
+    onConfirmation_ = [this](CDlgCnffile& confirmation) {
+      Click(confirmation, CDlgCnffile::kIdWrite);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !confirmation.GetModbus() && prompt_.Pending() == 0; }, 60000));
+      Click(confirmation, CDlgCnffile::kIdBack);
+    };
+  }
+
   // What the next write confirmations do once shown (default: Back).
   std::function<void(CDlgCnffile&)> onConfirmation_;
   std::vector<Confirmation> confirmations_;

@@ -9,13 +9,12 @@
 #include "shell/CDlgSelAct.h"
 #include "tests/data_backup/BackupTestSupport.h"
 #include "tests/gui_select/SelectFixture.h"
+#include "tests/support/WrittenRegisters.h"
 
 namespace {
 
 constexpr int kSv = 300;
 constexpr int kBaud = 38400;
-// Registers that the write sets itself: 0x000C (its marks), the APL number and the date code.
-constexpr int kOwnRegisters[] = {0x000C, 0x00EE, 0x00EF};
 
 // The two write roads into the simulated controller.
 class WriteRoadTest : public SelectFixture {
@@ -27,25 +26,11 @@ class WriteRoadTest : public SelectFixture {
     CDialogCom::SetConnection(&port_, handle_, PortSettings{kPort, kBaud, 1});
   }
 
-  // The confirmation writes, waits for the end of the exchange and goes back.
-  void WriteInConfirmation(int endMessage) {
-    prompt_.ExpectMessage(endMessage);
-    onConfirmation_ = [this](CDlgCnffile& confirmation) {
-      Click(confirmation, CDlgCnffile::kIdWrite);
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !confirmation.GetModbus() && prompt_.Pending() == 0; }, 60000));
-      Click(confirmation, CDlgCnffile::kIdBack);
-    };
-  }
-
   // The simulator's parameter area against an image, register by register,
   // leaving out the registers the write sets itself.
   void ExpectParamArea(const std::uint8_t* image) {
     const ParamImage area = sim_->Controller().ParamArea();
-    for (int reg = 0; reg < 0x180; ++reg) {
-      if (std::find(std::begin(kOwnRegisters), std::end(kOwnRegisters), reg) != std::end(kOwnRegisters)) continue;
-      EXPECT_EQ(area.bytes[2 * reg], image[2 * reg]) << "register " << reg;
-      EXPECT_EQ(area.bytes[2 * reg + 1], image[2 * reg + 1]) << "register " << reg;
-    }
+    EXPECT_EQ(DifferingRegisters(area.data(), image, 0x180, 0, kRegistersTheWriteSets), std::vector<int>{});
   }
   void ExpectStepArea(const std::uint8_t* image) {
     const StepImage area = sim_->Controller().StepArea();

@@ -87,12 +87,20 @@ std::vector<int> LineSizes(const std::vector<std::string>& lines) {
   return sizes;
 }
 
+// The 4-byte item of register 0x0094 comes as two lines of 2 bytes, its high
+// and low half: the maker setup takes two values for it.
+constexpr std::uint32_t kHalvedItem = 0x0094;
+
 // True when the line sizes cover the items one after another, each line
-// starting on an item and ending at the end of an item.
+// starting on an item and ending at the end of an item (or of a half of the
+// halved item).
 bool FollowsTheMap(const std::vector<int>& sizes, std::span<const RegisterItem> items, int repeat) {
   std::vector<int> itemSizes;
   for (int r = 0; r < repeat; ++r) {
-    for (const RegisterItem& item : items) itemSizes.push_back(static_cast<int>(item.size));
+    for (const RegisterItem& item : items) {
+      const bool halved = item.address == kHalvedItem && item.size == 4;
+      itemSizes.insert(itemSizes.end(), halved ? 2 : 1, halved ? 2 : static_cast<int>(item.size));
+    }
   }
   std::size_t at = 0;
   for (const int size : sizes) {
@@ -151,14 +159,16 @@ INSTANTIATE_TEST_SUITE_P(Versions, SampleData, ::testing::ValuesIn(kVersions), [
   return std::string(info.param.family) + "_SV" + std::to_string(info.param.sv);
 });
 
-// The parameter side in values: 458 lines, the unit name one text line of
-// four values, give the 461 values of the register map's items.
-TEST(SampleDataValues, ParameterFileGivesAValuePerItem) {
-  const Version& v = kVersions[1];
-  CBparamRw reader;
-  reader.SetModel("QAVT16RA", 100);
-  const int result = reader.ReadFile(ParaPath(v), 3, 0, 1);
-  EXPECT_EQ(result + 1, static_cast<int>(CEepromMap::ParamTable().size()));
+// The parameter side in values, as the maker setup reads it: 459 lines, the
+// unit name one text line of four values, give a value for each of the
+// register map's 461 items and two for the item of register 0x0094.
+TEST(SampleDataValues, ParameterFileGivesAValuePerItemAndTwoForTheHalvedOne) {
+  for (const Version& v : kVersions) {
+    CBparamRw reader;
+    reader.SetModel(v.models[0].c_str(), CDfnSeries::GetStroke(CatalogModels(v.models[0]).at(0)));
+    const int result = reader.ReadFile(ParaPath(v), 0, 0, 1);
+    EXPECT_EQ(result + 1, static_cast<int>(CEepromMap::ParamTable().size()) + 1) << ParaPath(v);
+  }
 }
 
 // A few values, as the write sends them, of QAVT16RA-100 at 4.00.
