@@ -81,14 +81,14 @@ bool RunFileDialog(QFileDialog* dialog, std::string* path) {
 }  // namespace
 
 // The title needs its text in bold plus the frame's icon and three buttons,
-// each about a line high and wide.
+// each about a line high and wide, with the gaps between them.
 void KeepTitleWhole(QMessageBox& box) {
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   if (!grid) return;
   QFont bold = box.font();
   bold.setBold(true);
   const QFontMetrics metrics(bold);
-  const int width = metrics.horizontalAdvance(box.windowTitle()) + 4 * metrics.height();
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                 grid->columnCount());
 }

@@ -129,7 +129,7 @@ TEST(AppTest, AShortMessageLeavesTheTitleWhole) {
   QFont bold = box.font();
   bold.setBold(true);
   const QFontMetrics metrics(bold);
-  EXPECT_GE(box.width(), metrics.horizontalAdvance(box.windowTitle()) + 4 * metrics.height());
+  EXPECT_GE(box.width(), metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height());
 }
 
 // A window the operator can neither resize nor maximise; minimise only when asked.
