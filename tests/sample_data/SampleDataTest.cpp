@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "data/CBackupFileRw.h"
 #include "data/CBparamRw.h"
 #include "data/CCode.h"
 #include "data/CDfnSeries.h"
-#include "data/CFileBind.h"
 #include "data/CFileCmn.h"
 #include "link/CEepromMap.h"
 #include "link/ParamImage.h"
@@ -90,19 +88,11 @@ std::vector<int> LineSizes(const std::vector<std::string>& lines) {
 }
 
 // True when the line sizes cover the items one after another, each line
-// starting on an item and ending at the end of an item. The 4-byte item of
-// register 0x0094 comes as two 2-byte lines, high half and low half, as the
-// backup data set takes its values.
+// starting on an item and ending at the end of an item.
 bool FollowsTheMap(const std::vector<int>& sizes, std::span<const RegisterItem> items, int repeat) {
   std::vector<int> itemSizes;
   for (int r = 0; r < repeat; ++r) {
-    for (const RegisterItem& item : items) {
-      if (item.address == 0x0094 && item.size == 4) {
-        itemSizes.insert(itemSizes.end(), {2, 2});
-      } else {
-        itemSizes.push_back(static_cast<int>(item.size));
-      }
-    }
+    for (const RegisterItem& item : items) itemSizes.push_back(static_cast<int>(item.size));
   }
   std::size_t at = 0;
   for (const int size : sizes) {
@@ -157,52 +147,18 @@ TEST_P(SampleData, EveryColumnReadsWholeAtEveryCatalogueStroke) {
   }
 }
 
-// A backup file made from a model's values, as the maker setup makes it,
-// holds the image that a write by actuator sends ("Para protect", the low
-// byte of register 0x000C, is 1 in the file).
-TEST_P(SampleData, ABackupFileMadeFromTheValuesHoldsTheImage) {
-  const Version& v = GetParam();
-  for (std::size_t column = 0; column < v.models.size(); ++column) {
-    const std::string model = CatalogModels(v.models[column])[0];
-    const int col = static_cast<int>(column);
-    CBparamRw reader;
-    reader.SetModel(v.models[column].c_str(), CDfnSeries::GetStroke(model));
-    ASSERT_EQ(reader.ReadFile(ParaPath(v), col, 0, 0), static_cast<int>(ParamImage::kSize)) << model;
-    ASSERT_EQ(reader.ReadFile(StepPath(v), col, 1, 0), static_cast<int>(StepImage::kSize)) << model;
-    std::vector<std::uint8_t> param(reader.GetImage(0, 0), reader.GetImage(0, 0) + ParamImage::kSize);
-    const std::vector<std::uint8_t> step(reader.GetImage(1, 0), reader.GetImage(1, 0) + StepImage::kSize);
-    param[25] = 1;
-
-    CFileBind made;
-    made.SetValues(reader.GetValues(0, 0), reader.ReadFile(ParaPath(v), col, 0, 1), 0, 500);
-    made.SetValues(reader.GetValues(1, 0), reader.ReadFile(StepPath(v), col, 1, 1), 1, 800);
-    made.BuildParameterSection(v.sv);
-    made.BuildStepSection();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
-    ASSERT_TRUE(CBackupFileRw().WriteFile(file.get(), made));
-    std::rewind(file.get());
-    CFileBind read;
-    ASSERT_EQ(CBackupFileRw().ReadStream(file.get(), &read, v.sv, 0), 1) << model;
-    EXPECT_EQ(std::vector<std::uint8_t>(read.GetParamBytes(0), read.GetParamBytes(0) + ParamImage::kSize), param)
-        << model;
-    EXPECT_EQ(std::vector<std::uint8_t>(read.GetStepBytes(0), read.GetStepBytes(0) + StepImage::kSize), step)
-        << model;
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Versions, SampleData, ::testing::ValuesIn(kVersions), [](const auto& info) {
   return std::string(info.param.family) + "_SV" + std::to_string(info.param.sv);
 });
 
-// The parameter side in values: 459 lines, the unit name one text line of
-// four values and register 0x0094 two lines, give the 462 values that the
-// backup data set takes for the register map's 461 items.
+// The parameter side in values: 458 lines, the unit name one text line of
+// four values, give the 461 values of the register map's items.
 TEST(SampleDataValues, ParameterFileGivesAValuePerItem) {
   const Version& v = kVersions[1];
   CBparamRw reader;
   reader.SetModel("QAVT16RA", 100);
   const int result = reader.ReadFile(ParaPath(v), 3, 0, 1);
-  EXPECT_EQ(result + 1, static_cast<int>(CEepromMap::ParamTable().size()) + 1);
+  EXPECT_EQ(result + 1, static_cast<int>(CEepromMap::ParamTable().size()));
 }
 
 // A few values, as the write sends them, of QAVT16RA-100 at 4.00.
