@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 
 #include "platform/DialogBase.h"
@@ -78,6 +80,19 @@ bool RunFileDialog(QFileDialog* dialog, std::string* path) {
 
 }  // namespace
 
+// The title needs its text in bold plus the frame's icon and three buttons,
+// each about a line high and wide, with the gaps between them.
+void KeepTitleWhole(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height();
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
 MbResult QtPrompt::MessageBox(const MessageBoxSpec& spec) {
   QMessageBox box(ActiveParent());
   DialogBase::SetDialogFrame(&box, false);
@@ -88,6 +103,7 @@ MbResult QtPrompt::MessageBox(const MessageBoxSpec& spec) {
   for (const auto& set : kButtonSets)
     if (set.buttons == spec.buttons) box.setStandardButtons(set.qt);
   box.setDefaultButton(ToQt(spec.defaultButton));
+  KeepTitleWhole(box);
   return FromQt(box.exec(), spec.buttons);
 }
 

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
-  qt6-l10n-tools linguist-qt6 libgl-dev
+  qt6-l10n-tools linguist-qt6 libgl-dev qt6-translations-l10n
   libmodbus-dev
   fonts-noto-cjk
   clang libclang-rt-14-dev

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <QTranslator>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/DialogBase.h"
 #include "platform/DialogTemplates.h"
 #include "platform/ProgramName.h"
+#include "platform/QtApplication.h"
 #include "platform/QtComboList.h"
 #include "platform/QtPrompt.h"
 #include "platform/SingleInstanceLock.h"
@@ -89,6 +91,45 @@ TEST(AppTest, MessageBoxesCarryTheProgramNameAsTitle) {
   EXPECT_EQ(text, "Can not use by this controller.");
   EXPECT_TRUE(cancelIsDefault);
   SetPrompt(nullptr);
+}
+
+// On Japanese screens the window system's own texts are Japanese too: the
+// buttons of a question are not left in English.
+TEST(AppTest, JapaneseMessageBoxesHaveJapaneseButtons) {
+  EXPECT_EQ(LoadWindowSystemTranslation(Language::English), nullptr);
+  const std::unique_ptr<QTranslator> japanese = LoadWindowSystemTranslation(Language::Japanese);
+  ASSERT_NE(japanese, nullptr) << "Qt's Japanese translation is missing: run scripts/install-deps.sh";
+  QApplication::installTranslator(japanese.get());
+  StringTable::SetLanguage(Language::Japanese);
+  QtPrompt prompt;
+  SetPrompt(&prompt);
+  QString yes;
+  QString no;
+  OnNextModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    yes = box->button(QMessageBox::Yes)->text();
+    no = box->button(QMessageBox::No)->text();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(ShowMessage(1705, MbIcon::Question, MbButtons::YesNo, MbResult::No), MbResult::No);
+  SetPrompt(nullptr);
+  StringTable::SetLanguage(Language::English);
+  QApplication::removeTranslator(japanese.get());
+  EXPECT_EQ(yes, QString::fromUtf8("\u306f\u3044(&Y)"));          // hai
+  EXPECT_EQ(no, QString::fromUtf8("\u3044\u3044\u3048(&N)"));    // iie
+}
+
+// A box with a short text is still wide enough for the program name in its
+// title bar beside the frame's icon and buttons.
+TEST(AppTest, AShortMessageLeavesTheTitleWhole) {
+  QMessageBox box(QMessageBox::Information, "vmq-data-writer-on-the-bench", "Completed", QMessageBox::Ok);
+  KeepTitleWhole(box);
+  box.show();
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  EXPECT_GE(box.width(), metrics.horizontalAdvance(box.windowTitle()) + 6 * metrics.height());
 }
 
 // A window the operator can neither resize nor maximise; minimise only when asked.
