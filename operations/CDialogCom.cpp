@@ -207,7 +207,11 @@ DialogBase::KeyAction CDialogCom::PreTranslateKey(int qtKey) {
   return SwallowEnterCloseOnEscape(qtKey);
 }
 
-void CDialogCom::OnDestroy() { EndComm(); }
+// Only a running exchange is ended: a dialog closed without one has read no
+// SV number and reports none, so the Function page keeps the number it has.
+void CDialogCom::OnDestroy() {
+  if (modbus_) EndComm();
+}
 
 // ---- statics ----
 

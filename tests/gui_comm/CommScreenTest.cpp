@@ -190,6 +190,8 @@ TEST_F(CommScreenTest, ClosingKeysAndButtonsEndTheDialogsWithTheirCodes) {
     });
     EXPECT_EQ(dialog->DoModal(), c.code) << c.templateId;
   }
+  // No check ran: closing hands no SV number on (the Function page keeps the one it has).
+  EXPECT_TRUE(svNumbers_.empty());
 }
 
 TEST_F(CommScreenTest, TabIntoTheAutoManualPairLandsOnTheCheckedButton) {
