@@ -6,12 +6,15 @@
 
 #include "data/CIniRw.h"
 #include "link/CModbus.h"
+#include "link/RequestGroupIds.h"
 #include "link/SendStatus.h"
 #include "operations/CCommLists.h"
 #include "operations/RegisteredMessages.h"
 #include "platform/IPrompt.h"
 #include "platform/QtComboList.h"
 #include "platform/StringTable.h"
+
+using namespace RequestGroupIds;
 
 namespace {
 
@@ -204,7 +207,7 @@ int CDialogCnfComm::NextCandidate() { return m_scan.Next(m_comboId.GetCount(), m
 
 void CDialogCnfComm::OnRecvData(SendStatus* status) {
   if (!checkFlag_) {  // the echo test answered: read the SV and APL numbers
-    StartCommand(kGroupSvApl, 1, std::string());
+    StartCommand(kGroupCheck, 1, std::string());
     return;
   }
   if (status->requestIndex == 0) {

@@ -44,10 +44,6 @@ class CDialogCnfComm : public CDialogCom {
   static constexpr int kIdIdLabel = 1016;
   static constexpr int kIdBaudLabel = 1017;
 
-  // The groups of a check.
-  static constexpr int kGroupEcho = 1;
-  static constexpr int kGroupSvApl = 11;
-
   CDialogCnfComm(int enableNext, int templateId, QWidget* parent);
   ~CDialogCnfComm() override;
 

@@ -2,9 +2,12 @@
 
 #include "link/CCommand.h"
 #include "link/CModbus.h"
+#include "link/RequestGroupIds.h"
 #include "operations/RegisteredMessages.h"
 #include "platform/IPrompt.h"
 #include "platform/StringTable.h"
+
+using namespace RequestGroupIds;
 
 namespace {
 
@@ -34,14 +37,6 @@ constexpr int kMsgBackupOnly = 1900;
 constexpr int kMsgUnusable = 1904;
 
 // Groups by number.
-constexpr int kGroupReg0CRead = 2;
-constexpr int kGroupReg0CFinal = 3;
-constexpr int kGroupEncClr = 5;
-constexpr int kGroupParamWrite = 7;
-constexpr int kGroupStepRead = 8;
-constexpr int kGroupStepWrite = 9;
-constexpr int kGroupDateCode = 10;
-constexpr int kGroupCheck = 11;
 
 
 }  // namespace
@@ -136,7 +131,7 @@ void CDialogCom::SelectCommand(int group) {
   Connection& c = Conn();
   c.progressTotal = static_cast<int>(CCommand().GetRequestCount(static_cast<std::uint32_t>(group)));
   c.stepCounter = (group == kGroupStepRead || group == kGroupStepWrite) ? 1 : 0;
-  reg0CPhase_ = group == kGroupReg0CRead ? 1 : group == kGroupReg0CFinal ? 2 : 0;
+  reg0CPhase_ = group == kGroupMark ? 1 : group == kGroupFinalMark ? 2 : 0;
   encClrFlag_ = group == kGroupEncClr;
   dateCodeFlag_ = group == kGroupDateCode;
   checkFlag_ = group == kGroupCheck;

@@ -5,16 +5,16 @@
 #include "data/CBackupFileRw.h"
 #include "link/CCommand.h"
 #include "link/CModbus.h"
+#include "link/RequestGroupIds.h"
 #include "link/SendStatus.h"
 #include "platform/IPrompt.h"
 #include "platform/StringTable.h"
 
+using namespace RequestGroupIds;
+
 namespace {
 
 // Request groups of the backup.
-constexpr int kGroupCheck = 11;   // SV number (0x900C) and APL number (0x00EE)
-constexpr int kGroupParams = 6;   // the parameter area in 25 blocks
-constexpr int kGroupSteps = 8;    // one step record, read at an offset
 constexpr int kSteps = 64;
 constexpr int kStepRegisters = 16;
 
@@ -108,11 +108,11 @@ int CDlgBackup::SetProgress(int index, int attempt) {
       return RequestCount(kGroupCheck);
     case Phase::Params:
       CDialogCom::OnSending(index, attempt);
-      return RequestCount(kGroupParams);
+      return RequestCount(kGroupParamRead);
     case Phase::Steps:
       break;
   }
-  const int count = RequestCount(kGroupSteps);
+  const int count = RequestCount(kGroupStepRead);
   CDialogCom::OnSending((GetStepCounter() - 1) * count + index, attempt);
   return count;
 }
@@ -151,8 +151,8 @@ void CDlgBackup::OnGroupDone(Phase phase) {
       return;
     case Phase::Params:
       data_->BuildParameterSection(svNo_);
-      StartCommand(kGroupSteps, 1, StringTable::Load(kTextSteps));
-      SetProgressRange(RequestCount(kGroupSteps) * kSteps);
+      StartCommand(kGroupStepRead, 1, StringTable::Load(kTextSteps));
+      SetProgressRange(RequestCount(kGroupStepRead) * kSteps);
       return;
     case Phase::Steps:
       OnStepDone();
@@ -167,7 +167,7 @@ void CDlgBackup::OnCheckDone() {
   } else if (verdict != 0) {
     EndComm();
   } else {
-    StartCommand(kGroupParams, 1, StringTable::Load(kTextParams));
+    StartCommand(kGroupParamRead, 1, StringTable::Load(kTextParams));
   }
 }
 

@@ -9,23 +9,17 @@
 #include "data/CIniRw.h"
 #include "link/CCommand.h"
 #include "link/CModbus.h"
+#include "link/RequestGroupIds.h"
 #include "link/SendStatus.h"
 #include "platform/IComboList.h"
 #include "platform/IPrompt.h"
 #include "platform/StringTable.h"
 
+using namespace RequestGroupIds;
+
 namespace {
 
 // Request groups of the write.
-constexpr int kGroupMark = 2;
-constexpr int kGroupFinalMark = 3;
-constexpr int kGroupEncClr = 5;
-constexpr int kGroupParamRead = 6;
-constexpr int kGroupParamWrite = 7;
-constexpr int kGroupStepRead = 8;
-constexpr int kGroupStepWrite = 9;
-constexpr int kGroupDateCode = 10;
-constexpr int kGroupCheck = 11;
 
 constexpr int kSteps = 64;
 constexpr int kStepRegisters = 16;

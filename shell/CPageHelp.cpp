@@ -14,14 +14,16 @@
 #include "data/CDfnSeries.h"
 #include "data/CFileCmn.h"
 #include "data/CVersion.h"
+#include "link/RequestGroupIds.h"
 #include "link/SendStatus.h"
 #include "platform/FileFind.h"
 #include "platform/IPrompt.h"
 #include "platform/StringTable.h"
 
+using namespace RequestGroupIds;
+
 namespace {
 
-constexpr int kGroupReadSv = 4;
 
 struct ControlText {
   int control;

@@ -14,6 +14,7 @@
 #include "link/CCommand.h"
 #include "link/CEepromMap.h"
 #include "link/CModbus.h"
+#include "link/RequestGroupIds.h"
 #include "operations/CDlgBackup.h"
 #include "shell/CDlgDtl.h"
 #include "shell/CDlgReadfile.h"
@@ -21,14 +22,14 @@
 #include "tests/gui_select/SelectFixture.h"
 #include "tests/support/WrittenRegisters.h"
 
+using namespace RequestGroupIds;
+
 namespace {
 
 constexpr int kBaud = 38400;
 constexpr int kParamRegisters = 0x180;
 constexpr int kStepRegisters = 64 * 16;
 constexpr std::uint16_t kDateCode = 0x2605;  // the fixed clock's month, May 2026
-constexpr int kGroupParams = 6;              // the parameter area, read in blocks
-constexpr int kGroupStep = 8;                // one step record, read at its offset
 
 struct Areas {
   ParamImage param{};
@@ -129,12 +130,12 @@ class RoundTripTest : public SelectFixture {
   std::unique_ptr<Areas> ReadOverTheLine() {
     auto read = std::make_unique<Areas>();
     std::vector<std::uint8_t> bytes;
-    if (!ReadGroup(kGroupParams, 0, CEepromMap::ParamTable(), &bytes)) return nullptr;
+    if (!ReadGroup(kGroupParamRead, 0, CEepromMap::ParamTable(), &bytes)) return nullptr;
     EXPECT_EQ(bytes.size(), ParamImage::kSize);
     std::memcpy(read->param.data(), bytes.data(), std::min(bytes.size(), ParamImage::kSize));
     for (int step = 0; step < 64; ++step) {
       bytes.clear();
-      if (!ReadGroup(kGroupStep, step * 16, CEepromMap::StepTable(), &bytes)) return nullptr;
+      if (!ReadGroup(kGroupStepRead, step * 16, CEepromMap::StepTable(), &bytes)) return nullptr;
       EXPECT_EQ(bytes.size(), StepImage::kRecordSize) << "step " << step + 1;
       std::memcpy(read->step.Record(step + 1), bytes.data(), std::min(bytes.size(), StepImage::kRecordSize));
     }
