@@ -26,11 +26,6 @@ constexpr int kMsgInitialized = 1110;
 constexpr int kStrConfirming = 1500;
 constexpr int kStrIdLabel = 117;
 
-// Caption and control texts: control id (0 for the caption) and string id.
-struct ControlText {
-  int control;
-  int string;
-};
 constexpr ControlText kTexts[] = {
     {0, 110},    {1014, 111}, {1013, 113}, {1003, 114}, {1004, 115}, {1015, 116},
     {1016, 117}, {1017, 118}, {1007, 119}, {1008, 120}, {1009, 121}, {1010, 122},
@@ -81,12 +76,7 @@ bool CDialogCnfComm::OnInitDialog() {
 }
 
 void CDialogCnfComm::SetTexts() {
-  for (const ControlText& t : kTexts) {
-    if (t.control == 0)
-      SetWindowText(S(t.string));
-    else
-      SetItemText(t.control, S(t.string));
-  }
+  SetItemTexts(kTexts);
 }
 
 // ---- settings ----

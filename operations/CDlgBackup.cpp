@@ -24,10 +24,6 @@ constexpr int kTextSteps = 1510;
 constexpr int kMsgAskBackup = 1903;
 constexpr int kMsgUnusable = 1904;
 
-struct ControlText {
-  int control;
-  int text;
-};
 constexpr ControlText kTexts[] = {
     {CDlgBackup::kIdFileGroup, 601},
     {CDlgBackup::kIdRef, 602},
@@ -59,7 +55,7 @@ bool CDlgBackup::OnInitDialog() {
 
 void CDlgBackup::SetTexts() {
   SetWindowText(StringTable::Load(kCaption));
-  for (const ControlText& t : kTexts) SetItemText(t.control, StringTable::Load(t.text));
+  SetItemTexts(kTexts);
 }
 
 // ---- the operator's buttons ----

@@ -39,11 +39,6 @@ constexpr int kMsgDoneStepsOnly = 1303;
 
 constexpr char kControllerModel[] = "VMQ*1*";
 
-// Caption and control texts: control id (0 for the caption) and string id.
-struct ControlText {
-  int control;
-  int string;
-};
 constexpr ControlText kTexts[] = {
     {0, 500}, {1055, 501}, {1056, 502}, {1059, 503}, {1057, 505}, {1058, 506}, {1039, 507}, {1032, 508},
 };
@@ -162,12 +157,7 @@ void CDlgCnffile::ShowData() {
 }
 
 void CDlgCnffile::SetTexts() {
-  for (const ControlText& t : kTexts) {
-    if (t.control == 0)
-      SetWindowText(S(t.string));
-    else
-      SetItemText(t.control, S(t.string));
-  }
+  SetItemTexts(kTexts);
 }
 
 void CDlgCnffile::OnBack() {

@@ -18,6 +18,7 @@
 #include "platform/DialogTemplates.h"
 #include "platform/KeyRouter.h"
 #include "platform/QtResources.h"
+#include "platform/StringTable.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -299,6 +300,15 @@ void DialogBase::EnableDialog(bool enable) { form_->setEnabled(enable); }
 bool DialogBase::IsDialogEnabled() const { return form_->isEnabled(); }
 
 void DialogBase::SetWindowText(const std::string& utf8) { QDialog::setWindowTitle(ToQt(utf8)); }
+
+void DialogBase::SetItemTexts(std::span<const ControlText> texts) {
+  for (const ControlText& t : texts) {
+    if (t.control == 0)
+      SetWindowText(StringTable::Load(t.string));
+    else
+      SetItemText(t.control, StringTable::Load(t.string));
+  }
+}
 
 std::string DialogBase::GetWindowText() const { return windowTitle().toStdString(); }
 

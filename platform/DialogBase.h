@@ -3,9 +3,17 @@
 #include <QDialog>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// One text of a dialog from the string table: the control id (0 for the
+// caption) and the string id.
+struct ControlText {
+  int control;
+  int string;
+};
 
 class QAbstractButton;
 class QComboBox;
@@ -85,6 +93,8 @@ class DialogBase : public QDialog {
   int GetCheck(int id) const;
   void SetCheck(int id, int checked);
   void SetWindowText(const std::string& utf8);
+  // Sets every text of the table from the string table.
+  void SetItemTexts(std::span<const ControlText> texts);
   std::string GetWindowText() const;
   // Enables or disables the dialog's own controls; windows it owns (its
   // progress window) stay usable.

@@ -30,10 +30,6 @@ constexpr int kMsgCompleted = 1401;
 constexpr int kMsgSaved = 1800;
 constexpr int kNoModel = 2001;  // "-"
 
-struct ControlText {
-  int id;
-  int text;
-};
 constexpr ControlText kTexts[] = {
     {1074, 651}, {CDlgDtl::kIdEncClr, 652}, {CDlgDtl::kIdSave, 653}, {1075, 654}, {1076, 655},
     {1077, 657}, {1022, 658},               {CDlgDtl::kIdCreate, 659},
@@ -104,7 +100,7 @@ void CDlgDtl::OnRecvData(SendStatus*) { CDialogCom::EndComm(); }
 
 void CDlgDtl::SetControlTexts() {
   SetWindowText(StringTable::Load(kCaption));
-  for (const ControlText& t : kTexts) SetItemText(t.id, StringTable::Load(t.text));
+  SetItemTexts(kTexts);
 }
 
 void CDlgDtl::LoadEncClrOption() {

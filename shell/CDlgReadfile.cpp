@@ -16,10 +16,6 @@ constexpr int kCaption = 400;
 // Offset of the low byte of register 0x000C ("Para protect") in the parameter image.
 constexpr int kParaProtectOffset = 25;
 
-struct ControlText {
-  int control;
-  int text;
-};
 constexpr ControlText kTexts[] = {
     {CDlgReadfile::kIdFileGroup, 401},    {CDlgReadfile::kIdRef, 402},          {CDlgReadfile::kIdCommGroup, 403},
     {CDlgReadfile::kIdCommSetting, 404},  {CDlgReadfile::kIdContentGroup, 405}, {CDlgReadfile::kIdCautionLabel, 406},
@@ -51,7 +47,7 @@ bool CDlgReadfile::OnInitDialog() {
 
 void CDlgReadfile::SetControlTexts() {
   SetWindowText(StringTable::Load(kCaption));
-  for (const ControlText& t : kTexts) SetItemText(t.control, StringTable::Load(t.text));
+  SetItemTexts(kTexts);
 }
 
 void CDlgReadfile::OnBnClickedRef() {

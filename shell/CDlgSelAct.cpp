@@ -21,10 +21,6 @@ constexpr int kMsgNoDataFile = 1307;
 constexpr int kCaption = 300;
 constexpr char kNone[] = "-";
 
-struct ControlText {
-  int control;
-  int text;
-};
 constexpr ControlText kTexts[] = {
     {CDlgSelAct::kIdSearchGroup, 301},     {CDlgSelAct::kIdSeriesLabel, 302},   {CDlgSelAct::kIdControllerLabel, 303},
     {CDlgSelAct::kIdMountingLabel, 304},   {CDlgSelAct::kIdLeadLabel, 305},     {CDlgSelAct::kIdStrokeLabel, 306},
@@ -129,7 +125,7 @@ bool CDlgSelAct::OnInitDialog() {
 
 void CDlgSelAct::SetControlTexts() {
   SetWindowText(StringTable::Load(kCaption));
-  for (const ControlText& t : kTexts) SetItemText(t.control, StringTable::Load(t.text));
+  SetItemTexts(kTexts);
 }
 
 void CDlgSelAct::InitProductCombos() {

@@ -7,10 +7,6 @@
 
 namespace {
 
-struct ControlText {
-  int control;
-  int text;
-};
 constexpr ControlText kTexts[] = {
     {CPageFunc::kIdTitle, 204},          {CPageFunc::kIdWriteGroup, 205}, {CPageFunc::kIdWriteBySelAct, 206},
     {CPageFunc::kIdWriteBySelFile, 207}, {CPageFunc::kIdBackup, 208},
@@ -37,7 +33,7 @@ bool CPageFunc::OnInitDialog() {
 }
 
 void CPageFunc::SetControlTexts() {
-  for (const ControlText& t : kTexts) SetItemText(t.control, StringTable::Load(t.text));
+  SetItemTexts(kTexts);
 }
 
 // The dialogs' results need no action here: a return to the top is the main

@@ -25,10 +25,6 @@ using namespace RequestGroupIds;
 namespace {
 
 
-struct ControlText {
-  int control;
-  int text;
-};
 constexpr ControlText kTexts[] = {
     {1062, 209},  // Software Version
     {1063, 210},  // Referred data Ver.
@@ -139,7 +135,7 @@ bool CPageHelp::OnInitDialog() {
 void CPageHelp::ShowSoftwareVersion() { SetItemText(kIdVersion, "Ver." + CVersion().GetVersionString()); }
 
 void CPageHelp::SetControlTexts() {
-  for (const ControlText& t : kTexts) SetItemText(t.control, StringTable::Load(t.text));
+  SetItemTexts(kTexts);
 }
 
 // ---- the SV number ----
