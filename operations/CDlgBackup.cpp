@@ -38,7 +38,6 @@ int RequestCount(int group) { return static_cast<int>(CCommand().GetRequestCount
 
 CDlgBackup::CDlgBackup(QWidget* parent) : CDialogCom(kTemplateId, parent), data_(std::make_unique<CFileBind>()) {
   rtnTop_ = 1;
-  if (QLayout* frame = layout()) frame->setSizeConstraint(QLayout::SetFixedSize);
   OnClicked(kIdRef, [this] { OnBnClickedRef(); });
   OnClicked(kIdBackup, [this] { OnBnClickedBackup(); });
   OnClicked(kIdBack, [this] { Leave(0); });

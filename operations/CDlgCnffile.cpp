@@ -145,7 +145,6 @@ bool CDlgCnffile::OnInitDialog() {
   CDialogCom::OnInitDialog();
   ShowData();
   SetTexts();
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   return true;
 }
 

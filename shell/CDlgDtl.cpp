@@ -69,7 +69,6 @@ CDlgDtl::CDlgDtl(QWidget* parent)
       sizes_(ItemAs<QComboBox>(kIdSize)),
       product_(ItemAs<QComboBox>(kIdProduct)),
       data_(std::make_unique<CFileBind>()) {
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   product_.Box()->setCompleter(nullptr);  // the completion is the dialog's own
   OnClicked(kIdSave, [this] { OnBnClickedSave(); });
   OnClicked(kIdCreate, [this] { OnBnClickedCreate(); });

@@ -18,7 +18,6 @@ constexpr int kMsgWrongCode = 1750;
 }  // namespace
 
 CDlgPwd::CDlgPwd(QWidget* parent) : DialogBase(kTemplateId, parent) {
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   OnClicked(kIdOkButton, [this] { OnBnClickedOk(); });
   OnClicked(kIdCancelButton, [this] { reject(); });
 }

@@ -26,7 +26,6 @@ constexpr ControlText kTexts[] = {
 
 CDlgReadfile::CDlgReadfile(int svNo, QWidget* parent)
     : DialogBase(kTemplateId, parent), content_(ItemAs<QComboBox>(kIdContent)), svNo_(svNo) {
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   picture_.Attach(ItemAs<QLabel>(kIdPicture));
   OnClicked(kIdRef, [this] { OnBnClickedRef(); });
   OnClicked(kIdNext, [this] { OnBnClickedNext(); });

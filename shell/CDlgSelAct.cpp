@@ -88,7 +88,6 @@ CDlgSelAct::CDlgSelAct(int svNo, CPageFunc* page)
       foundSizes_(List(kIdFoundSizes)),
       svNo_(svNo),
       page_(page) {
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   picture_.Attach(ItemAs<QLabel>(kIdPicture));
   if (auto* edit = ItemAs<QLineEdit>(kIdProductNo)) edit->setValidator(new CapitalsValidator(edit));
   for (int id : kProductLists) OnSelChange(id, [this, id] { OnCbnSelchangeProduct(id); });
