@@ -25,12 +25,12 @@ constexpr int kMsgAskBackup = 1903;
 constexpr int kMsgUnusable = 1904;
 
 constexpr ControlText kTexts[] = {
+    {0, 600},  // the caption
     {CDlgBackup::kIdFileGroup, 601},
     {CDlgBackup::kIdRef, 602},
     {CDlgBackup::kIdBack, 603},
     {CDlgBackup::kIdBackup, 604},
 };
-constexpr int kCaption = 600;
 
 int RequestCount(int group) { return static_cast<int>(CCommand().GetRequestCount(static_cast<std::uint32_t>(group))); }
 
@@ -53,7 +53,6 @@ bool CDlgBackup::OnInitDialog() {
 }
 
 void CDlgBackup::SetTexts() {
-  SetWindowText(StringTable::Load(kCaption));
   SetItemTexts(kTexts);
 }
 

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kCaption = 650;
 constexpr int kPromptProduct = 656;
 constexpr int kMsgAskCreate = 660;
 constexpr int kMsgNoDataFile = 1307;
@@ -31,6 +30,7 @@ constexpr int kMsgSaved = 1800;
 constexpr int kNoModel = 2001;  // "-"
 
 constexpr ControlText kTexts[] = {
+    {0, 650},  // the caption
     {1074, 651}, {CDlgDtl::kIdEncClr, 652}, {CDlgDtl::kIdSave, 653}, {1075, 654}, {1076, 655},
     {1077, 657}, {1022, 658},               {CDlgDtl::kIdCreate, 659},
 };
@@ -98,7 +98,6 @@ void CDlgDtl::OnDestroy() { DialogBase::OnDestroy(); }
 void CDlgDtl::OnRecvData(SendStatus*) { CDialogCom::EndComm(); }
 
 void CDlgDtl::SetControlTexts() {
-  SetWindowText(StringTable::Load(kCaption));
   SetItemTexts(kTexts);
 }
 

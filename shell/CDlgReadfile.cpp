@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int kCaption = 400;
 // Offset of the low byte of register 0x000C ("Para protect") in the parameter image.
 constexpr int kParaProtectOffset = 25;
 
 constexpr ControlText kTexts[] = {
+    {0, 400},  // the caption
     {CDlgReadfile::kIdFileGroup, 401},    {CDlgReadfile::kIdRef, 402},          {CDlgReadfile::kIdCommGroup, 403},
     {CDlgReadfile::kIdCommSetting, 404},  {CDlgReadfile::kIdContentGroup, 405}, {CDlgReadfile::kIdCautionLabel, 406},
     {CDlgReadfile::kIdCautionText, 407},  {CDlgReadfile::kIdBack, 408},         {CDlgReadfile::kIdNext, 409},
@@ -45,7 +45,6 @@ bool CDlgReadfile::OnInitDialog() {
 }
 
 void CDlgReadfile::SetControlTexts() {
-  SetWindowText(StringTable::Load(kCaption));
   SetItemTexts(kTexts);
 }
 

@@ -18,10 +18,10 @@
 namespace {
 
 constexpr int kMsgNoDataFile = 1307;
-constexpr int kCaption = 300;
 constexpr char kNone[] = "-";
 
 constexpr ControlText kTexts[] = {
+    {0, 300},  // the caption
     {CDlgSelAct::kIdSearchGroup, 301},     {CDlgSelAct::kIdSeriesLabel, 302},   {CDlgSelAct::kIdControllerLabel, 303},
     {CDlgSelAct::kIdMountingLabel, 304},   {CDlgSelAct::kIdLeadLabel, 305},     {CDlgSelAct::kIdStrokeLabel, 306},
     {CDlgSelAct::kIdSeekCondition, 307},   {CDlgSelAct::kIdSeekProductNo, 308}, {CDlgSelAct::kIdModeCondition, 309},
@@ -123,7 +123,6 @@ bool CDlgSelAct::OnInitDialog() {
 }
 
 void CDlgSelAct::SetControlTexts() {
-  SetWindowText(StringTable::Load(kCaption));
   SetItemTexts(kTexts);
 }
 
