@@ -1,15 +1,11 @@
 #include "shell/CPageHelp.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "data/CDfnSeries.h"
 #include "data/CFileCmn.h"
@@ -17,6 +13,7 @@
 #include "link/RequestGroupIds.h"
 #include "link/SendStatus.h"
 #include "platform/FileFind.h"
+#include "platform/FileReplacer.h"
 #include "platform/IPrompt.h"
 #include "platform/StringTable.h"
 
@@ -47,70 +44,20 @@ struct KindRow {
 };
 constexpr KindRow kKinds[] = {{".vmp", "_para("}, {".vms", "_step("}};
 
-// Closes a descriptor when it goes out of scope.
-struct Descriptor {
-  int fd = -1;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  bool Close() {
-    const int closing = fd;
-    fd = -1;
-    return ::close(closing) == 0;
-  }
-};
-
-// A new, empty file in `folder` whose name no data file search takes.
-std::string CreateTemporaryIn(const std::string& folder, Descriptor* out) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = folder + ".vmq-update-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(counter++) + ".tmp";
-    out->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out->fd >= 0) return path;
-    if (errno != EEXIST) break;
-  }
-  return {};
-}
-
-// Writes all of `size` bytes; false on an error.
-bool WriteAll(int fd, const char* bytes, ssize_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, static_cast<size_t>(size));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= written;
-  }
-  return true;
-}
-
-// Copies the bytes of `source` to the open file `target`, then flushes it to disk.
-bool CopyBytes(const std::string& source, int target) {
-  Descriptor in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) return false;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(in.fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return ::fsync(target) == 0;
-    if (!WriteAll(target, buffer, got)) return false;
-  }
-}
-
-// Copies `source` to `folder` + `name`, replacing a file of that name. The copy
-// is made beside the target and renamed over it only when complete, so the
-// target is either the earlier file or the whole new one.
-bool CopyReplacing(const std::string& source, const std::string& folder, const std::string& name) {
-  Descriptor out;
-  const std::string temporary = CreateTemporaryIn(folder, &out);
-  if (temporary.empty()) return false;
-  bool copied = CopyBytes(source, out.fd);
-  copied = out.Close() && copied;
-  copied = copied && std::rename(temporary.c_str(), (folder + name).c_str()) == 0;
-  if (!copied) std::remove(temporary.c_str());
-  return copied;
+// Copies `source` over `target` as a whole: the copy is made beside the
+// target and takes its name only when complete, so the target is either the
+// earlier file or the whole new one.
+bool CopyReplacing(const std::string& source, const std::string& target) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return false;
+  return static_cast<bool>(FileReplacer::Replace(target, [&in](std::FILE* out) {
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+      const auto got = static_cast<std::size_t>(in.gcount());
+      if (std::fwrite(buffer, 1, got, out) != got) return false;
+    }
+    return !in.bad();
+  }));
 }
 
 bool IsFolder(const std::string& path) {
@@ -249,7 +196,7 @@ int CPageHelp::CopyDataFiles(const std::string& folder, const std::vector<DataFi
   for (const DataFileInfo& record : table) {
     const std::string destination = GetDestFolder(record);
     const bool copied = !destination.empty() && IsFolder(destination) &&
-                        CopyReplacing(folder + record.name, destination, record.name);
+                        CopyReplacing(folder + record.name, destination + record.name);
     if (!copied) failed = 1;
   }
   return failed;
