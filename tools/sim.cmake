@@ -7,7 +7,8 @@ vmq_library(vmq_sim
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimDump.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimFault.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimServer.cpp
-  PUBLIC_LIBS vmq_platform_core)
+  PUBLIC_LIBS vmq_platform_core
+  LIBS vmq_platform_files)
 
 add_executable(vmq-sim ${CMAKE_CURRENT_LIST_DIR}/sim/main.cpp)
 target_link_libraries(vmq-sim PRIVATE vmq_sim)

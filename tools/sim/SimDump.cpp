@@ -2,17 +2,14 @@
 
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <vector>
+
+#include "platform/FileReplacer.h"
 
 namespace {
 
 constexpr std::size_t kRowBytes = 16;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 void WriteRows(std::FILE* out, const char* name, const std::uint8_t* bytes, std::size_t size) {
   std::fprintf(out, "%s\n", name);
@@ -40,27 +37,15 @@ bool ReadRow(const std::string& line, std::uint8_t* bytes, std::size_t size, std
 }  // namespace
 
 bool SimDump::Write(const std::string& path, const ParamImage& param, const StepImage& step, std::string* error) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(temporary.c_str(), "w"));
-    if (!out) {
-      if (error) *error = "cannot write " + temporary;
-      return false;
-    }
-    std::fprintf(out.get(), "# vmq-sim dump: parameter area 0x0000-0x017F, step records 0x0400-0x07FF\n");
-    WriteRows(out.get(), "param", param.data(), param.bytes.size());
-    WriteRows(out.get(), "step", step.data(), step.bytes.size());
-    if (std::fflush(out.get()) != 0 || std::ferror(out.get())) {
-      if (error) *error = "cannot write " + temporary;
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    if (error) *error = "cannot rename " + temporary + " to " + path;
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  // Replaced as a whole, so a reader never sees half a dump.
+  const FileReplacer::Outcome outcome = FileReplacer::Replace(path, [&](std::FILE* out) {
+    std::fprintf(out, "# vmq-sim dump: parameter area 0x0000-0x017F, step records 0x0400-0x07FF\n");
+    WriteRows(out, "param", param.data(), param.bytes.size());
+    WriteRows(out, "step", step.data(), step.bytes.size());
+    return std::ferror(out) == 0;
+  });
+  if (!outcome && error) *error = "cannot write " + path + ": " + FileReplacer::Describe(outcome);
+  return static_cast<bool>(outcome);
 }
 
 bool SimDump::Read(const std::string& path, ParamImage* param, StepImage* step) {
