@@ -348,6 +348,23 @@ TEST_F(MakerSetup, CreateWritesTheChosenVersionsColumnAndTheFileReadsBack) {
   }
 }
 
+// A kept copy of the 1.00 parameter file with another column order lies
+// beside it: only the files that the creation reads are offered, and 1.00
+// is made from its own file's column.
+TEST_F(MakerSetup, AKeptCopyOfAParameterFileIsNotOffered) {
+  std::filesystem::copy_file(data_.ParamPath(120), data_.ParamPath(100).substr(0, data_.ParamPath(100).size() - 3) + "bak");
+  auto d = Open();
+  Retype(*d, "QAVT16RA-100");
+  EXPECT_EQ(Entries(*d, CDlgDtl::kIdVersion), (std::vector<std::string>{"1.00", "1.20"}));
+  EXPECT_EQ(Entries(*d, CDlgDtl::kIdColumns), (std::vector<std::string>{"1", "2"}));
+  ChooseVersion(*d, "1.00");
+  ScriptedPrompt prompt;
+  prompt.ExpectMessage(660, MbResult::Yes).ExpectFileSave(Out("kept.bkp")).ExpectMessage(1401);
+  Create(*d);
+  prompt.VerifyNoneLeft();
+  ExpectFileHoldsColumn(Out("kept.bkp"), data_, 100, 1);
+}
+
 TEST_F(MakerSetup, TheWriteFromABackupFileAcceptsTheFileForItsTier) {
   auto d = Open();
   Retype(*d, "QAVT16RA-100");
