@@ -78,6 +78,7 @@ int CBparamRw::FindModelColumn(const std::string& path, const std::string& model
 int CBparamRw::ReadFile(const std::string& path, int column, int set, int mode) {
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
+    ClearDestination(set, mode);
     LineTable()[0][0] = '\0';
     m_lastCount = 0;
     m_lastError = "cannot open " + path;
@@ -87,6 +88,7 @@ int CBparamRw::ReadFile(const std::string& path, int column, int set, int mode) 
 }
 
 int CBparamRw::Read(std::FILE* file, int column, int set, int mode) {
+  ClearDestination(set, mode);
   CCode::LineRow* rows = LineTable();
   rows[0][0] = '\0';
   m_lastCount = 0;
@@ -128,6 +130,13 @@ int CBparamRw::ReadLines(int column, int set, int mode) {
   if (mode == 0) return static_cast<int>(std::min<long long>(at, INT_MAX));
   if (rows[0][0] == '\0') return 1;
   return std::min(lines + 2, kMaxLines);
+}
+
+void CBparamRw::ClearDestination(int set, int mode) {
+  if (mode == 0)
+    set == 0 ? m_paramImage.fill(0) : m_stepImage.fill(0);
+  else
+    set == 0 ? m_paramValues.fill(0) : m_stepValues.fill(0);
 }
 
 std::uint8_t* CBparamRw::GetImage(int set, int offset) {

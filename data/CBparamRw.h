@@ -36,6 +36,9 @@ public:
   // cannot be read.
   static int FindModelColumn(const std::string& path, const std::string& model);
 
+  // Every read first zeroes its destination (the set's image in mode 0, its
+  // values otherwise), also when it then fails: nothing of an earlier file
+  // stays behind the lines of this one.
   // Mode 0: image bytes written (the sum of the line sizes); -1 for a negative
   // column, a file that cannot be opened, a line over 32,766 characters or a
   // field that cannot be computed.
@@ -83,6 +86,7 @@ public:
 private:
   int ConvertField(int column, const char* line, std::uint8_t* destination, std::size_t room, int& size);
   int ReadLines(int column, int set, int mode);
+  void ClearDestination(int set, int mode);
 
   std::string m_model;
   std::int32_t m_stroke = 0;

@@ -325,9 +325,14 @@ void CDfnSeries::ListParamFiles(const std::string& family, const std::string& mo
     if (entry.isDirectory || ctrlSvCode == kSvNone) continue;
     const std::string svText = SvTextOfName(entry.name);
     if (ctrlSvCode != kSvAll && IsSvCompatible(ctrlSvCode, LeadingInt(svText)) != 1) continue;
+    // Only the file that the reads of its version open: a kept copy, a name
+    // of another form or a second spelling of the name would be listed with
+    // its own column and read from another file.
+    const std::string version = VersionText(svText);
+    if (CFileCmn::GetParaFilePath(family, ctrlPattern, SvTextToCode(version)) != entry.path) continue;
     const int column = CBparamRw::FindModelColumn(entry.path, model);
     if (column < 0) continue;
-    const int at = versions.AddString(VersionText(svText));
+    const int at = versions.AddString(version);
     columns.InsertString(at, std::to_string(column));
   }
   if (versions.GetCount() == 0) Append(versions, "-");

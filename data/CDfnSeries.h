@@ -67,7 +67,9 @@ class CDfnSeries {
   // --- Parameter versions ---
   // Fills the version list (sorted when the box sorts) and, at the same
   // positions, the column list with the parameter files of the family's data
-  // folder that suit the controller SV code and name the model.
+  // folder that suit the controller SV code and name the model. A file is
+  // listed only when it is the one that a read of its version opens (a
+  // ".vmp" name of the referred form, in any letter case).
   static void ListParamFiles(const std::string& family, const std::string& model, IComboList& columns,
                              IComboList& versions, const std::string& ctrlPattern, int ctrlSvCode);
   // 1 when a controller SV code and a file SV code fall in the same tier, else 0.

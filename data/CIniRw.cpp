@@ -21,8 +21,8 @@ constexpr IniKeyDefault kKeys[CIniRw::kKeyCount] = {
 
 int Read(CIniRw::Key key) { return IniFile::GetInt(CIniRw::GetFilePath(), kSection, kKeys[key].key, 0); }
 
-void Write(CIniRw::Key key, int value) {
-  IniFile::WriteString(CIniRw::GetFilePath(), kSection, kKeys[key].key, std::to_string(value));
+bool Write(CIniRw::Key key, int value) {
+  return IniFile::WriteString(CIniRw::GetFilePath(), kSection, kKeys[key].key, std::to_string(value));
 }
 
 }  // namespace
@@ -52,11 +52,11 @@ int CIniRw::IsKeyPresent(int index) {
              : 0;
 }
 
-void CIniRw::SetComPort(int port) { Write(kComPort, port); }
-void CIniRw::SetComSelect(int mode) { Write(kComSelect, mode); }
-void CIniRw::SetComBitrate(int baud) { Write(kComBitrate, baud); }
-void CIniRw::SetConnectionId(int id) { Write(kConnectionId, id); }
-void CIniRw::SetEncClr(int flag) { Write(kEncClr, flag); }
+bool CIniRw::SetComPort(int port) { return Write(kComPort, port); }
+bool CIniRw::SetComSelect(int mode) { return Write(kComSelect, mode); }
+bool CIniRw::SetComBitrate(int baud) { return Write(kComBitrate, baud); }
+bool CIniRw::SetConnectionId(int id) { return Write(kConnectionId, id); }
+bool CIniRw::SetEncClr(int flag) { return Write(kEncClr, flag); }
 
 void CIniRw::WriteDefaults(const std::string& path) {
   for (const IniKeyDefault& entry : kKeys)

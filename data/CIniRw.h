@@ -24,11 +24,12 @@ class CIniRw {
   // 1 when the key of that index is in the file, else 0 (also for an unknown index).
   static int IsKeyPresent(int index);
 
-  static void SetComPort(int port);
-  static void SetComSelect(int mode);
-  static void SetComBitrate(int baud);
-  static void SetConnectionId(int id);
-  static void SetEncClr(int flag);
+  // Each setter gives true only when the file now holds the value.
+  static bool SetComPort(int port);
+  static bool SetComSelect(int mode);
+  static bool SetComBitrate(int baud);
+  static bool SetConnectionId(int id);
+  static bool SetEncClr(int flag);
   // Writes the six keys, in order, each with its default.
   static void WriteDefaults(const std::string& path);
 };

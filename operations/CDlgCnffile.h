@@ -52,6 +52,9 @@ class CDlgCnffile : public CDialogCom {
                std::uint8_t finalLow0C, const std::string& productNo,
                const std::string& secondText, const std::string& version);
   CFileBind& GetFileBind();
+  // The images that SetData handed over.
+  const std::uint8_t* GetParamImage() const { return paramImage_; }
+  const std::uint8_t* GetStepImage() const { return stepImage_; }
   // Texts of WriteContent rows 0..2 at positions 0..2, position 0 selected.
   static void FillWriteContentCombo(IComboList& combo);
   static std::string GetWriteContentText(int row);

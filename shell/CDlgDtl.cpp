@@ -27,6 +27,7 @@ constexpr int kMsgAskCreate = 660;
 constexpr int kMsgNoDataFile = 1307;
 constexpr int kMsgCompleted = 1401;
 constexpr int kMsgSaved = 1800;
+constexpr int kMsgNotSaved = 1801;
 constexpr int kNoModel = 2001;  // "-"
 
 constexpr ControlText kTexts[] = {
@@ -127,8 +128,13 @@ void CDlgDtl::InitControllerCombo() {
 // ---- the option ----
 
 void CDlgDtl::OnBnClickedSave() {
-  CIniRw::SetEncClr(GetCheck(kIdEncClr));
-  ShowMessage(kMsgSaved, MbIcon::Information);
+  if (CIniRw::SetEncClr(GetCheck(kIdEncClr))) {
+    ShowMessage(kMsgSaved, MbIcon::Information);
+    return;
+  }
+  // Not stored: the tick goes back to what the file says.
+  SetCheck(kIdEncClr, CIniRw::GetEncClr());
+  ShowMessage(kMsgNotSaved, MbIcon::Warning);
 }
 
 // ---- the product field ----

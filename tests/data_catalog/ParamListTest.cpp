@@ -84,15 +84,13 @@ TEST_F(ParamList, VersionsSortedWithTheirColumns) {
 
 TEST_F(ParamList, OnlyParameterFilesThatNameTheModel) {
   AddFile("QAV_para(VMQ9_SV100).vmp", -1);               // the model is not in it
-  AddFile("QAV_para(VMQ9_SV105).bak", 4);                // any extension
   AddFile("qav_PARA(VMQ9_SV110).vmp", 5);                // any letter case
   AddFile("QAV_para(VMQ9_SV1).vmp", 6);                  // 0.01
   AddFile("QAV_step(VMQ9_SV120).vms", 1);                // a step file
-  AddFile("QAV_para(VMQ9_SV130)", 2);                    // no extension
   std::filesystem::create_directory(data + "QAV_para(VMQ9_SV140).vmp");  // a folder
   const Listed listed = List(150);
-  EXPECT_EQ(listed.versions, (Strings{"0.01", "1.05", "1.10", "1.30"}));
-  EXPECT_EQ(listed.columns, (Strings{"6", "4", "5", "2"}));
+  EXPECT_EQ(listed.versions, (Strings{"0.01", "1.10"}));
+  EXPECT_EQ(listed.columns, (Strings{"6", "5"}));
 }
 
 // A file listed whatever the case of its name can also be read.
@@ -105,11 +103,57 @@ TEST_F(ParamList, ListedVersionsCanBeRead) {
   EXPECT_EQ(reader.ReadFile(CFileCmn::GetParaFilePath("QAV", "VMQ*1*", "400"), std::stoi(listed.columns[0]), 0, 1), 3);
 }
 
-TEST_F(ParamList, NamesWithoutAnSvNumberCountAsZero) {
-  AddFile("QAV_para(VMQ9).vmp", 1);
-  AddFile("QAV_para(VMQ9_SV2", 2);
-  EXPECT_EQ(List(150).versions, (Strings{"0.00", "0.00"}));
-  EXPECT_EQ(List(250).versions, (Strings{"-"}));
+// Only the files that the reads of their versions open are listed: a kept
+// copy or a name of another form beside them never lends its column to a
+// version that is then read from another file.
+TEST_F(ParamList, OnlyTheFilesThatTheReadsOpen) {
+  const struct {
+    std::vector<std::pair<std::string, int>> files;  // name, the model's column
+    Strings versions, columns;
+  } cases[] = {
+      {{{"QAV_para(VMQ9_SV400).vmp", 3}}, {"4.00"}, {"3"}},
+      {{{"QAV_para(VMQ9_SV400).VMP", 3}}, {"4.00"}, {"3"}},
+      {{{"QAV_para(VMQ9_SV400).Vmp", 3}}, {"4.00"}, {"3"}},
+      {{{"qav_PARA(vmq9_SV400).vMP", 3}}, {"4.00"}, {"3"}},
+      {{{"QAV_para(VMQ9_SV0).vmp", 3}}, {"0.00"}, {"3"}},
+      {{{"QAV_para(VMQ9_SV400).bak", 3}}, {"-"}, {}},
+      {{{"QAV_para(VMQ9_SV400).vmp.bak", 3}}, {"-"}, {}},
+      {{{"QAV_para(VMQ9_SV400).vmpx", 3}}, {"-"}, {}},
+      {{{"QAV_para(VMQ9_SV400).vm", 3}}, {"-"}, {}},
+      {{{"QAV_para(VMQ9_SV400).vmp~", 3}}, {"-"}, {}},
+      {{{"QAV_para(VMQ9_SV400)", 3}}, {"-"}, {}},                       // no extension
+      {{{"QAV_para(VMQ9_SV400) copy.vmp", 3}}, {"-"}, {}},
+      {{{"QAV_para(VMQ9_SV0400).vmp", 3}}, {"-"}, {}},                 // read as "SV400"
+      {{{"QAV_para(VMQ9).vmp", 3}}, {"-"}, {}},                        // no SV number
+      {{{"QAV_para(VMQ9_SV2", 3}}, {"-"}, {}},
+      {{{"QAK_para(VMQ9_SV400).vmp", 3}}, {"-"}, {}},                  // another family's name
+      {{{"QAV_para(VMQ7_SV400).vmp", 3}}, {"-"}, {}},                  // another controller's name
+      {{{"QAV_para(VMQ9_SV400).vmp", 3}, {"QAV_para(VMQ9_SV400).bak", 8}}, {"4.00"}, {"3"}},
+      {{{"QAV_para(VMQ9_SV400).bak", 8}, {"QAV_para(VMQ9_SV410).vmp", 3}}, {"4.10"}, {"3"}},
+      {{{"QAV_para(VMQ9_SV400).vmp", 3}, {"QAV_para(VMQ9_SV400).VMP", 8}}, {"4.00"}, {"3"}},
+      {{{"QAV_para(VMQ9_SV400).VMP", 3}, {"QAV_para(VMQ9_SV400).vmp.bak", 8}}, {"4.00"}, {"3"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    std::string what;
+    for (const auto& [name, column] : c.files) {
+      AddFile(name, column);
+      what += name + " ";
+    }
+    SCOPED_TRACE(what);
+    for (const int controller : {0xFFFE, 400}) {
+      if (controller == 400 && c.versions == Strings{"0.00"}) continue;  // another tier
+      const Listed listed = List(controller);
+      EXPECT_EQ(listed.versions, c.versions) << controller;
+      EXPECT_EQ(listed.columns, c.columns) << controller;
+      // Each listed version's read opens a file with the model in the listed column.
+      for (size_t i = 0; i < listed.columns.size(); ++i) {
+        const std::string read = CFileCmn::GetParaFilePath("QAV", "VMQ*1*", CDfnSeries::SvTextToCode(listed.versions[i]));
+        EXPECT_EQ(CBparamRw::FindModelColumn(read, kModel), std::stoi(listed.columns[i])) << listed.versions[i];
+      }
+    }
+  }
 }
 
 TEST_F(ParamList, NoFolderOrNoModelListsNothing) {

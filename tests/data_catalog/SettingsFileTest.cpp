@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -127,6 +128,54 @@ TEST_F(SettingsFile, ReadOnlyFileIsNotReplaced) {
        it != std::filesystem::directory_iterator(); ++it)
     ++entries;
   EXPECT_EQ(entries, 0);  // no temporary file left behind
+}
+
+// The setters say whether the file now holds the value: true for a file
+// that could be written, false (the file as it was) for a read-only file and
+// a folder that cannot take the file.
+TEST_F(SettingsFile, SettersReportWhetherTheValueWasStored) {
+  namespace fs = std::filesystem;
+  const std::string text = "[COMMUNICATION_SETTING]\nENC_CLR=1\n";
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* what;
+    std::function<void()> prepare;
+    bool stored;
+    std::string after;  // the file afterwards ("" when there is none)
+  } cases[] = {
+      {"writable file", [&] { Write(text); }, true, "[COMMUNICATION_SETTING]\nENC_CLR=0\n"},
+      {"no file yet", [&] { fs::create_directories(folder.Path() + "System"); }, true,
+       "[COMMUNICATION_SETTING]\nENC_CLR=0\n"},
+      {"read-only file", [&] {
+         Write(text);
+         fs::permissions(Path(), fs::perms::owner_read | fs::perms::group_read);
+       }, false, text},
+      {"the file's place is a folder", [&] { fs::create_directories(Path()); }, false, ""},
+      // root writes into any folder: a System that is a plain file stands in for it
+      {"folder that cannot take the file", [&] {
+         if (root) {
+           TempProgramFolder::WriteText(folder.Path() + "System", "not a folder");
+         } else {
+           Write(text);
+           fs::permissions(folder.Path() + "System", fs::perms::owner_read | fs::perms::owner_exec);
+         }
+       }, false, root ? "" : text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    EXPECT_EQ(CIniRw::SetEncClr(0), c.stored);
+    EXPECT_EQ(CIniRw::SetComPort(7), c.stored);
+    if (c.stored) {
+      EXPECT_EQ(TempProgramFolder::ReadText(Path()), c.after + "COM_PORT=7\n");
+    } else if (!c.after.empty()) {
+      EXPECT_EQ(TempProgramFolder::ReadText(Path()), c.after);
+    }
+    std::error_code ignored;
+    fs::permissions(folder.Path() + "System", fs::perms::owner_all, ignored);
+    if (fs::is_regular_file(Path(), ignored)) fs::permissions(Path(), fs::perms::owner_all, ignored);
+    fs::remove_all(folder.Path() + "System", ignored);
+  }
 }
 
 TEST(IniFile, MissingFileOrKeyGivesTheDefault) {

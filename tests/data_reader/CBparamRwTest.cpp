@@ -142,6 +142,46 @@ TEST_F(CBparamRwTest, ShorterFileAfterALongerOne) {
   EXPECT_EQ(1, m_reader.GetLastCount());
 }
 
+// A longer file, then a shorter one into the same image or value table, on
+// both sides and in both modes: past the shorter file's data everything is
+// zero again, nothing of the longer file stays. So too after a read that fails.
+TEST_F(CBparamRwTest, AReadLeavesNothingOfAnEarlierFile) {
+  const auto file = [this](const std::string& name, int lines, int first) {
+    std::string text = kTag + "M0,M1\r\n";
+    for (int k = 0; k < lines; ++k)
+      text += "[N]v" + std::to_string(k) + ":2=" + std::to_string(first + k) + "," + std::to_string(first + 2 * k) + "\r\n";
+    return Scrambled(name, text);
+  };
+  const std::string longer = file("long.vmp", 40, 1000);   // 80 bytes, 40 values
+  const std::string shorter = file("short.vmp", 10, 3000);  // 20 bytes, 10 values
+  const struct { const char* what; int set; int mode; int size; int count; } cases[] = {
+      {"parameter image", 0, 0, CBparamRw::kParamImageSize, 20},
+      {"step image", 1, 0, CBparamRw::kStepImageSize, 20},
+      {"parameter values", 0, 1, CBparamRw::kParamValueCount, 10},
+      {"step values", 1, 1, CBparamRw::kStepValueCount, 10},
+  };
+  const auto entry = [this](int set, int mode, int i) -> std::uint32_t {
+    return mode == 0 ? *m_reader.GetImage(set, i) : *m_reader.GetValues(set, i);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& then : {shorter, Path("missing.vmp")}) {
+      ASSERT_GT(m_reader.ReadFile(longer, 1, c.set, c.mode), 0);
+      ASSERT_NE(entry(c.set, c.mode, c.count), 0u);
+      m_reader.ReadFile(then, 1, c.set, c.mode);
+      const int kept = then == shorter ? c.count : 0;
+      if (kept > 0) {
+        EXPECT_EQ(c.mode == 0 ? 0xB8u : 3000u, entry(c.set, c.mode, c.mode == 0 ? 1 : 0));
+      }
+      for (int i = kept; i < c.size; ++i) ASSERT_EQ(0u, entry(c.set, c.mode, i)) << then << " entry " << i;
+    }
+  }
+  // A negative column reads nothing and leaves nothing either.
+  ASSERT_GT(m_reader.ReadFile(longer, 0, 0, 0), 0);
+  EXPECT_EQ(-1, m_reader.ReadFile(longer, -1, 0, 0));
+  for (int i = 0; i < CBparamRw::kParamImageSize; ++i) ASSERT_EQ(0u, *m_reader.GetImage(0, i)) << i;
+}
+
 TEST_F(CBparamRwTest, MalformedExpressionFailsTheRead) {
   const std::string path = Scrambled("bad.vmp", kTag + "M1,M2\r\n[N]a:2=1,2\r\n[C]b:2=5,(1+(2)\r\n");
   EXPECT_EQ(-1, m_reader.ReadFile(path, 1, 0, 0));

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <iterator>
 
 #include "data/CBackupFileRw.h"
 #include "data/CBparamRw.h"
@@ -101,6 +102,44 @@ TEST_F(MakerSetup, SaveStoresTheOptionAndTheNextOpeningShowsIt) {
     EXPECT_EQ(prompt.ShownPrompts().at(0).message.icon, MbIcon::Information);
     EXPECT_EQ(IniFile::GetInt(CIniRw::GetFilePath(), "COMMUNICATION_SETTING", "ENC_CLR", -1), state);
     EXPECT_EQ(Open()->GetCheck(CDlgDtl::kIdEncClr), state);
+  }
+}
+
+// A settings file that may not be written: Save says the setting could not
+// be saved, the tick goes back to what the file says, the file stays as it was.
+TEST_F(MakerSetup, SaveThatCannotStoreTheOptionSaysSoAndShowsTheFilesValue) {
+  const struct {
+    const char* file;
+    int tick;       // the operator's tick before Save
+    int fileValue;  // ENC_CLR as the file holds it
+  } cases[] = {
+      {"[COMMUNICATION_SETTING]\nCOM_PORT=3\nENC_CLR=1\n", 0, 1},
+      {"[COMMUNICATION_SETTING]\nCOM_PORT=3\nENC_CLR=0\n", 1, 0},
+      {"[COMMUNICATION_SETTING]\nCOM_PORT=3\n", 1, 0},
+  };
+  const std::string path = CIniRw::GetFilePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary) << c.file;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    {
+      ScriptedPrompt prompt;
+      prompt.ExpectMessage(1801);
+      auto d = Open();
+      ASSERT_EQ(d->GetCheck(CDlgDtl::kIdEncClr), c.fileValue);
+      d->SetCheck(CDlgDtl::kIdEncClr, c.tick);
+      QTest::mouseClick(d->ItemAs<QPushButton>(CDlgDtl::kIdSave), Qt::LeftButton);
+      prompt.VerifyNoneLeft();
+      ASSERT_EQ(prompt.ShownPrompts().size(), 1u);
+      EXPECT_EQ(prompt.ShownPrompts()[0].message.icon, MbIcon::Warning);
+      EXPECT_EQ(prompt.ShownPrompts()[0].message.text, "The setting could not be saved.");
+      EXPECT_EQ(d->GetCheck(CDlgDtl::kIdEncClr), c.fileValue);
+      EXPECT_TRUE(d->isVisible());
+    }
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
 }
 
@@ -307,6 +346,23 @@ TEST_F(MakerSetup, CreateWritesTheChosenVersionsColumnAndTheFileReadsBack) {
     EXPECT_EQ(shown[2].message.icon, MbIcon::Information);
     ExpectFileHoldsColumn(file, data_, c.svCode, c.column);
   }
+}
+
+// A kept copy of the 1.00 parameter file with another column order lies
+// beside it: only the files that the creation reads are offered, and 1.00
+// is made from its own file's column.
+TEST_F(MakerSetup, AKeptCopyOfAParameterFileIsNotOffered) {
+  std::filesystem::copy_file(data_.ParamPath(120), data_.ParamPath(100).substr(0, data_.ParamPath(100).size() - 3) + "bak");
+  auto d = Open();
+  Retype(*d, "QAVT16RA-100");
+  EXPECT_EQ(Entries(*d, CDlgDtl::kIdVersion), (std::vector<std::string>{"1.00", "1.20"}));
+  EXPECT_EQ(Entries(*d, CDlgDtl::kIdColumns), (std::vector<std::string>{"1", "2"}));
+  ChooseVersion(*d, "1.00");
+  ScriptedPrompt prompt;
+  prompt.ExpectMessage(660, MbResult::Yes).ExpectFileSave(Out("kept.bkp")).ExpectMessage(1401);
+  Create(*d);
+  prompt.VerifyNoneLeft();
+  ExpectFileHoldsColumn(Out("kept.bkp"), data_, 100, 1);
 }
 
 TEST_F(MakerSetup, TheWriteFromABackupFileAcceptsTheFileForItsTier) {

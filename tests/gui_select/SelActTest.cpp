@@ -201,6 +201,63 @@ TEST_F(SelActTest, VersionsKeepTheirOwnColumnsWhateverTheirDigits) {
   }
 }
 
+// Next with a version whose files are complete, Back, then a version whose
+// files have fewer data lines, Next: the images handed to the confirmation
+// hold the shorter files' data and zeros after it, nothing of the first files.
+TEST_F(SelActTest, AShorterVersionAfterALongerOneHandsOverNothingOfTheLonger) {
+  constexpr int kShortParamLines = 100;
+  constexpr int kShortStepLines = 300;
+  WriteFiles(400);
+  WriteParamFile(410, kFirstKey, 3, kShortParamLines);
+  WriteStepFile(410, kFirstKey, 3, kShortStepLines);
+  std::vector<std::vector<std::uint8_t>> params;
+  std::vector<std::vector<std::uint8_t>> steps;
+  onConfirmation_ = [&](CDlgCnffile& confirmation) {
+    params.emplace_back(confirmation.GetParamImage(), confirmation.GetParamImage() + 768);
+    steps.emplace_back(confirmation.GetStepImage(), confirmation.GetStepImage() + 2048);
+    Click(confirmation, CDlgCnffile::kIdBack);
+  };
+  auto dialog = Open();
+  SeekByConditions(*dialog);
+  ASSERT_EQ(Entries(*dialog, S::kIdVersions), (Strings{"4.00", "4.10"}));
+  for (const char* version : {"4.00", "4.10"}) {
+    Choose(*dialog, S::kIdVersions, version);
+    Click(*dialog, S::kIdNext);
+  }
+  ASSERT_EQ(params.size(), 2u);
+
+  const struct {
+    int sv, paramLines, stepLines;
+  } handed[] = {{400, kParamLines, kStepLines}, {410, kShortParamLines, kShortStepLines}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(handed[i].sv);
+    std::vector<std::uint8_t> param = ImageOf(3, handed[i].paramLines, handed[i].sv);
+    std::vector<std::uint8_t> step = ImageOf(3, handed[i].stepLines, handed[i].sv + 1);
+    param.resize(768, 0);
+    step.resize(2048, 0);
+    param[25] = 200;  // the confirmation's mark of register 0x000C
+    EXPECT_EQ(params[i], param);
+    EXPECT_EQ(steps[i], step);
+  }
+}
+
+// A kept copy of a parameter file with another column order beside it is not
+// offered: the one version listed is read at the column of its own file.
+TEST_F(SelActTest, AKeptCopyBesideTheParameterFileIsNotOffered) {
+  WriteFiles(400, 3);
+  WriteReferred(DataFolder() + "QAV_para(VMQ9_SV400).bak", kFirstKey, 9, kParamLines, 777);
+  auto dialog = Open();
+  SeekByConditions(*dialog);
+  EXPECT_EQ(Entries(*dialog, S::kIdVersions), Strings{"4.00"});
+  EXPECT_EQ(Entries(*dialog, S::kIdColumns), Strings{"3"});
+  for (int entry = 0; entry < static_cast<int>(Entries(*dialog, S::kIdVersions).size()); ++entry) {
+    dialog->ItemAs<QComboBox>(S::kIdVersions)->setCurrentIndex(entry);
+    Click(*dialog, S::kIdNext);
+    ExpectImages(*dialog, 400, 3);
+  }
+  EXPECT_FALSE(confirmations_.empty());
+}
+
 TEST_F(SelActTest, NextHandsTheConfirmationTheModelVersionAndContent) {
   WriteParamFile(400, "QAVT16RA", 5);
   WriteStepFile(400, "QAVT16RA", 5);
