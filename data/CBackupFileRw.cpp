@@ -49,21 +49,40 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
+// The folder of the last backup file chosen in this run, where the next file
+// dialog starts; empty (the working folder) until a first choice.
+std::string& LastFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string StartFolder() {
+  std::error_code error;
+  const std::string& folder = LastFolder();
+  return std::filesystem::is_directory(folder, error) ? folder : std::string();
+}
+
+void RememberFolderOf(const std::string& path) {
+  LastFolder() = std::filesystem::path(path).parent_path().string();
+}
+
 }  // namespace
 
 std::string CBackupFileRw::SelectOpenFile() {
   IPrompt* prompt = GetPrompt();
   std::string path;
-  FileDialogSpec spec{{}, {}, kDefaultOpenName, kExtension, kFilter};
-  if (!prompt || !prompt->FileOpen(spec, &path)) return {};
+  FileDialogSpec spec{{}, StartFolder(), kDefaultOpenName, kExtension, kFilter};
+  if (!prompt || !prompt->FileOpen(spec, &path) || path.empty()) return {};
+  RememberFolderOf(path);
   return Exists(path) ? path : std::string();
 }
 
 std::string CBackupFileRw::SelectSaveFile(const std::string& defaultName) {
   IPrompt* prompt = GetPrompt();
   std::string path;
-  FileDialogSpec spec{{}, {}, defaultName, kExtension, kFilter};
+  FileDialogSpec spec{{}, StartFolder(), defaultName, kExtension, kFilter};
   if (!prompt || !prompt->FileSave(spec, &path) || path.empty()) return {};
+  RememberFolderOf(path);
   if (!Exists(path)) return path;
   const std::string name = std::filesystem::path(path).filename().string();
   const MbResult answer = ShowMessageText(Format(kMsgReplace, name), kMsgReplace, MbIcon::Warning,

@@ -19,6 +19,8 @@ class CBackupFileRw {
 
   virtual ~CBackupFileRw() = default;
 
+  // Both file dialogs start in the folder of the last backup file chosen in
+  // either of them during this run (at first, the working folder).
   // The open dialog: the chosen file's full path; empty on Cancel or when no
   // file exists at the chosen path.
   std::string SelectOpenFile();

@@ -59,6 +59,7 @@ void CDlgBackup::SetTexts() {
 // ---- the operator's buttons ----
 
 void CDlgBackup::OnBnClickedRef() {
+  if (GetModbus()) return;  // the running backup keeps the file it was started for
   const std::string chosen = CBackupFileRw().SelectSaveFile(kDefaultFileName);
   SetItemText(kIdPath, chosen);
   if (!chosen.empty()) path_ = chosen;

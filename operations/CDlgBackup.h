@@ -29,6 +29,7 @@ class CDlgBackup : public CDialogCom {
   explicit CDlgBackup(QWidget* parent = nullptr);
   ~CDlgBackup() override;
 
+  // The save dialog; nothing while an exchange runs.
   void OnBnClickedRef();
   void OnBnClickedBackup();
 

@@ -10,10 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "platform/DialogTemplates.h"
 #include "platform/KeyRouter.h"
@@ -24,6 +26,11 @@
 namespace {
 
 const char* const kIdProperty = "ctrlId";
+// The window's size in dialog units, when the template gives one.
+const char* const kTemplateSizeProperty = "templateSize";
+// A dialog unit of the templates' 8-point dialog font at 96 dpi, in pixels.
+constexpr double kUnitAcross = 1.5;
+constexpr double kUnitDown = 1.625;
 
 QString ToQt(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
@@ -77,7 +84,29 @@ void UpdateRadioTabStops(QWidget* parent) {
   for (QRadioButton* r : group) r->setFocusPolicy(!anyChecked || r->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+// Push buttons side by side in one row take the height of the tallest: a
+// text in another script can ask for a taller button than its neighbour's.
+void EqualiseButtonRows(QWidget* form) {
+  for (QBoxLayout* row : form->findChildren<QBoxLayout*>()) {
+    if (row->direction() != QBoxLayout::LeftToRight && row->direction() != QBoxLayout::RightToLeft) continue;
+    std::vector<QPushButton*> buttons;
+    int height = 0;
+    for (int i = 0; i < row->count(); ++i) {
+      auto* button = qobject_cast<QPushButton*>(row->itemAt(i)->widget());
+      if (!button) continue;
+      buttons.push_back(button);
+      height = std::max({height, button->sizeHint().height(), button->minimumHeight()});
+    }
+    if (buttons.size() < 2) continue;
+    for (QPushButton* button : buttons) button->setMinimumHeight(height);
+  }
+}
+
 }  // namespace
+
+QSize DialogBase::DialogUnitsToPixels(QSize units) {
+  return QSize(qRound(units.width() * kUnitAcross), qRound(units.height() * kUnitDown));
+}
 
 DialogBase* DialogBase::MainWindow() { return MainWindowRef().data(); }
 
@@ -216,11 +245,16 @@ void DialogBase::setVisible(bool visible) {
 }
 
 void DialogBase::FixSize() {
-  // The size the contents ask for when the window first shows; the
-  // operator cannot change it.
+  // When the window first shows: the template's size where it gives one,
+  // else the size the contents ask for; the operator cannot change it.
   if (sizeFixed_) return;
   sizeFixed_ = true;
-  adjustSize();
+  EqualiseButtonRows(form_);
+  const QSize units = form_->property(kTemplateSizeProperty).toSize();
+  if (units.isValid())
+    resize(DialogUnitsToPixels(units).expandedTo(minimumSizeHint()));  // larger only where the contents need it
+  else
+    adjustSize();
   setFixedSize(size());
 }
 

@@ -28,9 +28,12 @@ class QComboBox;
 // with 2; accept() ends with 1.
 //
 // Desktop manners of every dialog window: its size is fixed when it is
-// first shown, its title bar carries the close box only (the main window
-// adds minimise), a hidden control keeps its place, and Tab into a group of
-// radio buttons lands on the checked one.
+// first shown (the template's size in dialog units where the template gives
+// one in its "templateSize" property, larger only where the contents need
+// more room), push buttons side by side in one row share one height, its
+// title bar carries the close box only (the main window adds minimise), a
+// hidden control keeps its place, and Tab into a group of radio buttons
+// lands on the checked one.
 class DialogBase : public QDialog {
   Q_OBJECT
 
@@ -55,6 +58,9 @@ class DialogBase : public QDialog {
   // The title bar of a dialog window: title and close box, plus minimise
   // when asked; never maximise. Also for the program's message boxes.
   static void SetDialogFrame(QWidget* window, bool minimise);
+  // Dialog units of the templates' 8-point dialog font at 96 dpi in pixels:
+  // 1.5 across and 1.625 down.
+  static QSize DialogUnitsToPixels(QSize units);
 
   // Runs OnInitDialog and the modal loop; returns the code given to EndDialog.
   // A dialog that ends itself inside OnInitDialog returns without showing.

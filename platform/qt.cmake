@@ -6,6 +6,7 @@ if(VMQ_WITH_GUI)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/DialogBase.cpp
       ${CMAKE_CURRENT_LIST_DIR}/KeyRouter.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/LoginSession.cpp
       ${CMAKE_CURRENT_LIST_DIR}/MappedBitmap.cpp
       ${CMAKE_CURRENT_LIST_DIR}/ProgramName.cpp
       ${CMAKE_CURRENT_LIST_DIR}/QtApplication.cpp

@@ -5,6 +5,7 @@ if(VMQ_WITH_GUI)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/gui/AppTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui/DialogComTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/gui/DialogLookTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui/GuiTestMain.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui/MainWindowTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/gui/ProgressTest.cpp

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -278,6 +279,61 @@ TEST_F(BackupFileRwTest, OpenFileChoice) {
   EXPECT_EQ(shown[0].file.fileName, "BackupFile.bkp");
   EXPECT_EQ(shown[0].file.defaultExtension, "bkp");
   EXPECT_EQ(shown[0].file.filter, "Backup File(*.bkp)");
+}
+
+// The open and save dialogs start in the folder of the last backup file
+// chosen in either of them; a cancelled dialog changes nothing, and a folder
+// that has gone since leaves the start to the working folder.
+TEST_F(BackupFileRwTest, FileDialogsStartInTheFolderOfTheLastChosenFile) {
+  std::filesystem::create_directory(m_dir.File("a"));
+  std::filesystem::create_directory(m_dir.File("b"));
+  WriteAll(m_dir.File("a/x.bkp"), "");
+  struct Step {
+    bool save;
+    const char* answer;  // under the temporary folder; nullptr: cancelled
+    const char* start;   // the folder the dialog was asked to start in
+    MbResult replace = MbResult::Ok;  // No or Yes: the file exists, question 605
+  };
+  const Step steps[] = {
+      {true, "a/new.bkp", nullptr},  // the start of the first choice depends on the tests before
+      {false, "a/x.bkp", "a"},
+      {false, "b/gone.bkp", "a"},   // chosen, though no file is there
+      {true, nullptr, "b"},
+      {true, "a/x.bkp", "b", MbResult::No},
+      {false, nullptr, "a"},
+      {true, "b/y.bkp", "a"},
+      {false, "a/x.bkp", "b"},
+  };
+  ScriptedPrompt prompt;
+  for (const Step& step : steps) {
+    const std::string answer = step.answer ? m_dir.File(step.answer) : std::string();
+    if (step.save) {
+      if (step.answer) prompt.ExpectFileSave(answer);
+      else prompt.ExpectFileSaveCancel();
+      if (step.replace != MbResult::Ok) prompt.ExpectMessage(605, step.replace);
+      CBackupFileRw().SelectSaveFile("XYZ-100.bkp");
+    } else {
+      if (step.answer) prompt.ExpectFileOpen(answer);
+      else prompt.ExpectFileOpenCancel();
+      CBackupFileRw().SelectOpenFile();
+    }
+  }
+  prompt.VerifyNoneLeft();
+  std::vector<std::string> starts;
+  std::vector<std::string> expected;
+  for (const auto& shown : prompt.ShownPrompts()) {
+    if (shown.kind == ScriptedPrompt::Kind::Message) continue;
+    starts.push_back(shown.file.folder);
+    EXPECT_EQ(shown.file.fileName, shown.kind == ScriptedPrompt::Kind::FileSave ? "XYZ-100.bkp" : "BackupFile.bkp");
+  }
+  for (const Step& step : steps) expected.push_back(step.start ? m_dir.File(step.start) : starts.front());
+  EXPECT_EQ(starts, expected);
+
+  // The folder has gone: the dialog starts in the working folder.
+  std::filesystem::remove_all(m_dir.File("a"));
+  prompt.ExpectFileOpenCancel();
+  CBackupFileRw().SelectOpenFile();
+  EXPECT_EQ(prompt.ShownPrompts().back().file.folder, "");
 }
 
 TEST_F(BackupFileRwTest, SaveFileChoice) {

@@ -13,10 +13,12 @@
 #include <QTranslator>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 #include "platform/DialogBase.h"
 #include "platform/DialogTemplates.h"
+#include "platform/LoginSession.h"
 #include "platform/ProgramName.h"
 #include "platform/QtApplication.h"
 #include "platform/QtComboList.h"
@@ -42,6 +44,29 @@ class ProgramCopy {
   std::string name_;
 };
 
+// The environment a copy is started with, on a display of the test's choice.
+QProcessEnvironment OnDisplay(const QString& display) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("DISPLAY", display);
+  return env;
+}
+
+std::string SessionOf(const QProcessEnvironment& env) {
+  return LoginSession([&](const char* name) { return env.value(name).toStdString(); });
+}
+
+// True when some process has bound the abstract socket named `key`.
+bool SocketBound(const std::string& key) {
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  while (std::getline(table, line))
+    if (line.size() > key.size() && line.compare(line.size() - key.size() - 1, std::string::npos, "@" + key) == 0)
+      return true;
+  return false;
+}
+
 TEST(AppTest, SecondInstanceEndsAtOnceAndSilentlyWhateverItsEnvironment) {
   ProgramCopy copy;
   SingleInstanceLock first(copy.Name());
@@ -52,15 +77,25 @@ TEST(AppTest, SecondInstanceEndsAtOnceAndSilentlyWhateverItsEnvironment) {
   SingleInstanceLock other(copy.Name() + "-other");  // another program file's name runs
   EXPECT_TRUE(other.Acquired());
 
-  // Folders that the environment names play no part in the lock.
+  // Within one login session, the rest of the environment plays no part in
+  // the lock: a copy started with this process's environment, and copies on
+  // one display with folders or a session id of their own, all end.
+  SingleInstanceLock onDisplay(copy.Name(), SessionOf(OnDisplay(":40")));
+  ASSERT_TRUE(onDisplay.Acquired());
   TempProgramFolder elsewhere;
   const QString folder = QString::fromStdString(elsewhere.Path().string());
   const std::vector<std::vector<std::pair<QString, QString>>> environments = {
-      {}, {{"XDG_RUNTIME_DIR", folder}}, {{"TMPDIR", folder}, {"XDG_RUNTIME_DIR", ""}}, {{"HOME", folder}}};
+      {},
+      {{"DISPLAY", ":40"}},
+      {{"DISPLAY", ":40"}, {"XDG_RUNTIME_DIR", folder}},
+      {{"DISPLAY", ":40"}, {"TMPDIR", folder}, {"XDG_RUNTIME_DIR", ""}},
+      {{"DISPLAY", ":40"}, {"HOME", folder}},
+      {{"DISPLAY", ":40"}, {"XDG_SESSION_ID", "another"}}};
   for (const auto& changes : environments) {
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!changes.empty()) env = OnDisplay(":40");
     for (const auto& [key, value] : changes) env.insert(key, value);
     program.setProcessEnvironment(env);
     program.start(copy.File(), {});
@@ -69,6 +104,62 @@ TEST(AppTest, SecondInstanceEndsAtOnceAndSilentlyWhateverItsEnvironment) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
   }
+}
+
+TEST(AppTest, LoginSessionIsTheDisplayElseTheDesktopsSessionId) {
+  using Env = std::map<std::string, std::string>;
+  struct Case {
+    Env env;
+    std::string session;
+  };
+  const Case cases[] = {
+      {{{"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":0"}, {"XDG_SESSION_ID", "3"}}, "wayland/wayland-1"},
+      {{{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "3"}}, "x11/:0"},
+      {{{"DISPLAY", ":0.1"}}, "x11/:0"},
+      {{{"DISPLAY", ":12"}}, "x11/:12"},
+      {{{"DISPLAY", "localhost:10.0"}}, "x11/localhost:10"},
+      {{{"DISPLAY", "host.example:1.0"}}, "x11/host.example:1"},
+      {{{"XDG_SESSION_ID", "c2"}, {"HOME", "/tmp"}}, "session/c2"},
+      {{{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ""}, {"TMPDIR", "/tmp"}}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string session = LoginSession([&](const char* name) {
+      const auto it = c.env.find(name);
+      return it == c.env.end() ? std::string() : it->second;
+    });
+    EXPECT_EQ(session, c.session) << c.session;
+  }
+}
+
+// One copy per login session: another display is another session, and a
+// copy there runs beside the first; the same display, named with its screen,
+// is the same session and the copy ends at once.
+TEST(AppTest, ACopyOnAnotherDisplayRunsBesideTheFirst) {
+  ProgramCopy copy;
+  SingleInstanceLock first(copy.Name(), SessionOf(OnDisplay(":41")));
+  ASSERT_TRUE(first.Acquired());
+
+  QProcess same;
+  same.setProcessEnvironment(OnDisplay(":41.0"));
+  same.start(copy.File(), {});
+  ASSERT_TRUE(same.waitForFinished(15000));
+  EXPECT_EQ(same.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(same.exitCode(), 0);
+  EXPECT_TRUE(same.readAllStandardOutput().isEmpty());
+
+  const QProcessEnvironment another = OnDisplay(":42");
+  const std::string key = SingleInstanceLock::KeyFor(copy.Name(), SessionOf(another));
+  ASSERT_FALSE(SocketBound(key));
+  QProcess other;
+  other.setProcessEnvironment(another);
+  other.start(copy.File(), {});
+  ASSERT_TRUE(other.waitForStarted(15000));
+  // It takes the lock of its own display and keeps running (its terms dialog waits).
+  EXPECT_TRUE(WaitUntil([&] { return SocketBound(key) || other.state() == QProcess::NotRunning; }, 15000));
+  EXPECT_TRUE(SocketBound(key));
+  EXPECT_EQ(other.state(), QProcess::Running);
+  other.kill();
+  other.waitForFinished(15000);
 }
 
 TEST(AppTest, MessageBoxesCarryTheProgramNameAsTitle) {
@@ -262,6 +353,16 @@ TEST(AppTest, EveryUsedStringIdExistsInBothLanguages) {
             "It is not possible to communicate with the controller.\nConfirm the following.\n  (1)The power supply "
             "was turned on to the controller.\n  (2)Communication cable (QAN-Y* or VMQ-Y*) was used.");
   EXPECT_EQ(StringTable::Load(407, Language::English).back(), ' ');
+}
+
+// The Japanese texts name the controller one way.
+TEST(AppTest, JapaneseTextsNameTheControllerOneWay) {
+  const std::string controller = "コントローラ";
+  for (int id : StringTable::Ids()) {
+    const std::string text = StringTable::Load(id, Language::Japanese);
+    for (size_t at = text.find(controller); at != std::string::npos; at = text.find(controller, at + 1))
+      EXPECT_NE(text.compare(at + controller.size(), 3, "ー"), 0) << id;
+  }
 }
 
 }  // namespace

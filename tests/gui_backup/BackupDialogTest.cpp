@@ -297,6 +297,35 @@ TEST_F(BackupDialogTest, ClosingDuringTheCheckEndsTheExchangeFirst) {
   }
 }
 
+// While the SV and APL numbers are read no progress window disables the
+// dialog, yet Ref. does nothing: no save dialog opens over the exchange, and
+// the backup ends with the file it was started for. Afterwards Ref. works again.
+TEST_F(BackupDialogTest, RefDoesNothingWhileTheExchangeRuns) {
+  SimConfig config;
+  config.faults = {*SimFault::Parse("none:1")};  // the first reply comes only after a resend
+  SimServer& sim = Connect(config);
+  Fill(sim.Controller());
+  auto dialog = Open();
+  Choose(*dialog, BackupPath());
+  Click(*dialog, CDlgBackup::kIdBackup);
+  ASSERT_NE(dialog->GetModbus(), nullptr);
+  ASSERT_EQ(dialog->GetProgress(), nullptr);
+  ASSERT_TRUE(dialog->IsItemEnabled(CDlgBackup::kIdRef));
+  Click(*dialog, CDlgBackup::kIdRef);  // nothing is scripted: a save dialog would fail the test
+  EXPECT_EQ(prompt_.ShownPrompts().size(), 1u);
+  EXPECT_EQ(dialog->GetItemText(CDlgBackup::kIdPath), BackupPath().string());
+  EXPECT_TRUE(dialog->IsItemEnabled(CDlgBackup::kIdBackup));
+
+  prompt_.ExpectMessage(1401);
+  ASSERT_TRUE(WaitUntil([&] { return !dialog->GetModbus() && !dialog->GetProgress(); }, 30000));
+  prompt_.VerifyNoneLeft();
+  ExpectFileEqualsController(BackupPath(), sim.Controller(), 300);
+
+  Choose(*dialog, BackupPath("Next.bkp"));
+  EXPECT_EQ(dialog->GetItemText(CDlgBackup::kIdPath), BackupPath("Next.bkp").string());
+  prompt_.VerifyNoneLeft();
+}
+
 // The progress window shows each phase; while it shows, the dialog is
 // disabled and its close box does nothing; Cancel there stops the backup
 // without a message and without a file.
