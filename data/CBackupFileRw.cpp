@@ -18,9 +18,8 @@ constexpr int kMsgIncompatible = 1712;
 constexpr int kMsgCannotWrite = 1790;
 constexpr int kMsgCannotRead = 1791;
 constexpr int kMsgCannotWriteNew = 1792;
+constexpr int kMsgNotWhole = 1793;
 constexpr char kStepDataMark[] = "StepData";
-// Every backup file begins with its header line "BackupDataV<format>,<SV>,...".
-constexpr char kHeaderMark[] = "BackupDataV";
 constexpr char kFilter[] = "Backup File(*.bkp)";
 constexpr char kExtension[] = "bkp";
 constexpr char kDefaultOpenName[] = "BackupFile.bkp";
@@ -42,6 +41,14 @@ std::string Format(int id, const std::string& argument) {
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, argument);
   return text;
+}
+
+static_assert(CCode::kBkpRowSize == CFileBind::kLineSize);
+
+// A backup file is whole blocks and nothing else.
+bool EndsAtBlock(std::FILE* file) {
+  const long end = std::ftell(file);
+  return end >= 0 && end % CCode::kBlockSize == 0;
 }
 
 bool Exists(const std::string& path) {
@@ -140,11 +147,11 @@ int CBackupFileRw::ReadStream(std::FILE* file, CFileBind* data, int controllerSv
                               const std::string& path) {
   // The line table, all rows empty to begin with.
   const std::unique_ptr<CCode::BkpRow[]> rows(new CCode::BkpRow[kReadRows]());
-  CCode().DecodeReadBkpLines(file, rows.get(), kReadRows);
-  // Anything else (an empty file, another program's file) would read as
-  // zero images and be written to the controller.
-  if (std::strncmp(rows[0], kHeaderMark, std::strlen(kHeaderMark)) != 0) {
-    ShowMessageText(Format(kMsgCannotRead, path), kMsgCannotRead, MbIcon::Error);
+  const int lines = CCode().DecodeReadBkpLines(file, rows.get(), kReadRows);
+  // Anything but a whole file (an empty or cut one, a line missing, another
+  // program's file) would put zeros or wrong values into the controller.
+  if (!EndsAtBlock(file) || !CFileBind::IsWholeFile(rows.get(), lines)) {
+    ShowMessageText(Format(kMsgNotWhole, path), kMsgNotWhole, MbIcon::Error);
     return 0;
   }
   const int firstRow = data->ParseHeaderLine(rows[0]);

@@ -43,9 +43,10 @@ class CBackupFileRw {
   static std::string PartText(const CFileBind& data, int part);
 
   // Reads the file at `path` into the data set. 1 when read; 0 when it could
-  // not be opened or does not begin with the header line of a backup file
-  // (message 1791), or when its SV number does not suit the controller's and
-  // force is 0 (message 1712).
+  // not be opened (message 1791), when it is not a whole backup file as the
+  // writer makes it (message 1793; nothing is read into the data set), or
+  // when its SV number does not suit the controller's and force is 0
+  // (message 1712).
   int ReadFile(const std::string& path, CFileBind* data, int controllerSvCode, int force);
   // The same for an open file, named `path` in the messages; the caller closes it.
   int ReadStream(std::FILE* file, CFileBind* data, int controllerSvCode, int force,

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "data/CBackupFile.h"
 #include "data/CVersion.h"
@@ -20,6 +21,7 @@ constexpr int kTableStep = 4;
 constexpr char kFiller[] = "--------------";  // fourteen hyphens
 constexpr char kUnitNameFormat[] = "%s";
 constexpr int kBackupFormatVersion = 3;
+constexpr int kSteps = 64;
 
 // Numbers in the file always use '.', whatever the user's locale says.
 locale_t CLocale() {
@@ -102,6 +104,122 @@ int ParseRegister(const char* text, const char* end) {
     if (value > 0xFFFFFF) return -1;  // no register of the area is that long
   }
   return value;
+}
+
+// ---- whole-file check ----
+
+// The rows of a decoded file, one after the other.
+struct RowCursor {
+  const CFileBind::Line* rows;
+  int count;
+  int at = 0;
+
+  // The next row; null past the rows read.
+  const char* Next() { return at < count ? rows[at++] : nullptr; }
+  bool NextIs(std::string_view text) {
+    const char* line = Next();
+    return line && text == line;
+  }
+};
+
+// An integer as the writer renders it ("%d": an optional minus, no leading
+// zero, nothing around it) within [low, high].
+bool IsRenderedNumber(std::string_view text, int64_t low, int64_t high) {
+  int64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && value >= low && value <= high &&
+         std::to_string(value) == text;
+}
+
+// What the writer gives for an item: a signed byte as -128 to 127, a 4-byte
+// number as a signed 32-bit one, a smaller number as its unsigned bytes.
+bool IsValueOf(const BackupLayoutRow& item, std::string_view text) {
+  if (item.type == kBackupSignedByte) return IsRenderedNumber(text, INT8_MIN, INT8_MAX);
+  if (item.size == 4) return IsRenderedNumber(text, INT32_MIN, INT32_MAX);
+  return IsRenderedNumber(text, 0, (int64_t{1} << (8 * item.size)) - 1);
+}
+
+// The text that stands in `line` where template `row` has its value format;
+// false when the rest of the line is not the template's.
+bool TemplateValue(std::string_view line, std::string_view row, std::string_view* value) {
+  const size_t at = row.find('%');
+  if (at == std::string_view::npos) return false;
+  const size_t length = row.compare(at, 2, kUnitNameFormat) == 0 ? 2 : 4;  // "%s" or "%.0f"
+  const std::string_view before = row.substr(0, at);
+  const std::string_view after = row.substr(std::min(at + length, row.size()));
+  if (line.size() < before.size() + after.size() || !line.starts_with(before) || !line.ends_with(after)) {
+    return false;
+  }
+  *value = line.substr(before.size(), line.size() - before.size() - after.size());
+  return true;
+}
+
+// "BackupDataV" with the format's three digits, the SV number as "%.2f",
+// then the program version and the date.
+bool IsHeaderLine(std::string_view line) {
+  constexpr std::string_view kMark = "BackupDataV";
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!line.starts_with(kMark) || line.size() < kMark.size() + 4) return false;
+  const std::string_view format = line.substr(kMark.size(), 3);
+  std::string_view rest = line.substr(kMark.size() + 3);
+  if (!digits(format) || rest[0] != ',') return false;
+  rest.remove_prefix(1);
+  const size_t comma = rest.find(',');
+  if (comma == std::string_view::npos || rest.find(',', comma + 1) == std::string_view::npos) return false;
+  const std::string_view sv = rest.substr(0, comma);
+  const size_t point = sv.find('.');
+  return point != std::string_view::npos && digits(sv.substr(0, point)) && sv.size() - point == 3 &&
+         digits(sv.substr(point + 1));
+}
+
+// The header rows, then every rendered parameter line in layout order; the
+// unit-name line stands as row 2 and again at its place, the same both times.
+bool IsParameterSection(RowCursor* cursor) {
+  const CBackupFile tables;
+  const char* header = cursor->Next();
+  if (!header || !IsHeaderLine(header) || !cursor->NextIs(tables.GetRow(kTableHeader, 1))) return false;
+  const char* unitName = cursor->Next();
+  std::string_view name;
+  if (!unitName || !TemplateValue(unitName, tables.GetRow(kTableHeader, 2), &name) ||
+      name.size() > static_cast<size_t>(CFileBind::kUnitNameBytes)) {
+    return false;
+  }
+  int templateRow = 0;
+  for (int r = 0; r < CBackupFile::kLayoutRowsInUse && templateRow < CBackupFile::kParamRowCount; ++r) {
+    const BackupLayoutRow& item = CBackupFile::GetLayoutRow(r);
+    if (item.type == kBackupUnitNamePart) continue;
+    const char* row = tables.GetRow(kTableParams, templateRow++);
+    const char* line = cursor->Next();
+    std::string_view value;
+    if (item.type == kBackupUnitNameEnd) {
+      if (!line || std::strcmp(line, unitName) != 0) return false;
+    } else if (!line || !TemplateValue(line, row, &value) || !IsValueOf(item, value)) {
+      return false;
+    } else if (item.type == kBackupNumber && item.size == 4 && !cursor->NextIs(std::string(",,") + kFiller)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The 64 records: each column's value line, a filler line after a 4-byte one.
+bool IsStepSection(RowCursor* cursor) {
+  for (int step = 0; step < kSteps; ++step) {
+    int offset = 0;
+    for (int column = 0; column < CBackupFile::kStepColumns; ++column) {
+      const BackupLayoutRow& item = CBackupFile::GetStepLayoutRow(column);
+      const std::string start = (column == 0 ? std::to_string(step) : "") + "," + std::to_string(offset++) + ",";
+      const char* line = cursor->Next();
+      if (!line || !std::string_view(line).starts_with(start) || !IsValueOf(item, line + start.size())) {
+        return false;
+      }
+      if (item.size == 4 && !cursor->NextIs("," + std::to_string(offset++) + "," + kFiller)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -350,6 +468,18 @@ int CFileBind::ParseStepLine(const char* line, int offset) {
   if (offset < 0 || offset + size > kStepImageSize) return 0;
   PutBigEndian(m_stepImage + offset, size, static_cast<uint32_t>(value));
   return size;
+}
+
+bool CFileBind::IsWholeFile(const Line* rows, int count) {
+  if (!rows) return false;
+  const CBackupFile tables;
+  RowCursor cursor{rows, count};
+  // The end of the parameter section and the step section's CR LF row read
+  // as two empty lines before "StepData"; the rest of the last block as one
+  // empty line after the last record.
+  return IsParameterSection(&cursor) && cursor.NextIs("") && cursor.NextIs("") &&
+         cursor.NextIs(tables.GetRow(kTableStep, 1)) && IsStepSection(&cursor) && cursor.NextIs("") &&
+         cursor.at == count;
 }
 
 // Fields are separated by ','. k = 0: the text after the last comma (the

@@ -21,6 +21,8 @@ class CFileBind {
   static constexpr int kUnitNameBytes = 16;
   static constexpr int kHeaderLines = 2;
 
+  using Line = char[kLineSize];
+
   CFileBind();
   virtual ~CFileBind() = default;
 
@@ -47,6 +49,12 @@ class CFileBind {
   void GatherParamBytes(int rowCount);
   int ParseStepLine(const char* line, int offset);
 
+  // True when the `count` rows of a decoded file hold a whole backup file
+  // exactly as the writer lays it out: the header, every parameter line and
+  // filler line in layout order, the step section's 64 records and nothing
+  // after them, each value a number the writer gives for its item.
+  static bool IsWholeFile(const Line* rows, int count);
+
   // Field k of a comma-separated line (see the .cpp for the rules).
   static std::string GetCsvField(const char* line, int k);
   // First parameter layout row of (register, byte != 0); -1 when none.
@@ -69,8 +77,6 @@ class CFileBind {
   const StepValues& GetStepValues() const { return m_stepValues; }
 
  private:
-  using Line = char[kLineSize];
-
   void PutLine(Line* lines, int maxLines, const std::string& text);
   void RenderLayoutRow(int row, uint32_t value);
   void FillHeader(int svNumber);

@@ -104,7 +104,8 @@ TEST_F(ReadfileTest, AFileOfTheControllersBandOpensTheConfirmationAgainAndAgain)
 }
 
 // A file without the header line of a backup file would read as all-zero
-// images: it is refused before anything is written, whatever the content.
+// images: it is refused before anything is written, whatever the content,
+// as a file that opened but is no complete backup file (1793, not 1791).
 TEST_F(ReadfileTest, AFileWithoutABackupHeaderIsRefusedForEveryContent) {
   std::string noise;
   for (unsigned x = 12345, i = 0; i < 200; ++i) noise += static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
@@ -137,7 +138,7 @@ TEST_F(ReadfileTest, AFileWithoutABackupHeaderIsRefusedForEveryContent) {
     ChooseFile(*dialog, path);
     for (int row : {0, 1, 2}) {
       SetRow(*dialog, row);
-      prompt_.ExpectMessage(1791);
+      prompt_.ExpectMessage(1793);
       Click(*dialog, R::kIdNext);
       prompt_.VerifyNoneLeft();
       const auto shown = prompt_.ShownPrompts();

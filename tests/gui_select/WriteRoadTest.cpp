@@ -1,8 +1,10 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QPixmap>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "data/CBackupFileRw.h"
 #include "shell/CDlgReadfile.h"
@@ -64,17 +66,8 @@ TEST_F(WriteRoadTest, WriteFromABackupFilePutsTheFileIntoTheController) {
   values.params[CFileBind::FindParamRow(0x000C, 1)] = 0x37;  // "Para protect"
   CFileBind data;
   BuildSections(&data, values, kSv);
-  // An odd line among the parameters and an empty one among the steps are passed over.
-  std::string params = CBackupFileRw::PartText(data, 0);
-  params.insert(params.find("D0006"), "odd line of another tool\r\n");
-  std::string steps = CBackupFileRw::PartText(data, 1);
-  steps.insert(steps.find("StepData") + 10, "\r\n");
-  const std::string path = folder_.Path() + "odd.bkp";
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_TRUE(CCode().EncodeWrite(file, params.data(), static_cast<int>(params.size())));
-  ASSERT_TRUE(CCode().EncodeWrite(file, steps.data(), static_cast<int>(steps.size())));
-  std::fclose(file);
+  const std::string path = folder_.Path() + "whole.bkp";
+  ASSERT_TRUE(CBackupFileRw().SaveFile(path, data));
 
   auto dialog = Show<CDlgReadfile>(kSv, nullptr);
   prompt_.ExpectFileOpen(path);
@@ -87,6 +80,73 @@ TEST_F(WriteRoadTest, WriteFromABackupFilePutsTheFileIntoTheController) {
   ExpectParamArea(ExpectedParamImage(values).data());
   ExpectStepArea(ExpectedStepImage(values).data());
   EXPECT_EQ(Reg0CLow(), 0x37);
+}
+
+// A backup file that is not whole is refused at Next with message 1793, for
+// every content: no confirmation opens and not one request reaches the
+// controller, though the operator would press Write.
+TEST_F(WriteRoadTest, ABackupFileThatIsNotWholeSendsNothing) {
+  Connect();
+  const ParamImage before = sim_->Controller().ParamArea();
+  CFileBind data;
+  BuildSections(&data, MakeValues(12), kSv);
+  const std::string whole = folder_.Path() + "whole.bkp";
+  ASSERT_TRUE(CBackupFileRw().SaveFile(whole, data));
+  std::string bytes;
+  {
+    std::FILE* file = std::fopen(whole.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+    std::fclose(file);
+  }
+  const std::string text = CBackupFileRw::PartText(data, 0) + CBackupFileRw::PartText(data, 1);
+  const auto lineAt = [&text](const std::string& start) { return text.find("\r\n" + start) + 2; };
+  const auto without = [&text](size_t at) { return std::string(text).erase(at, text.find("\r\n", at) + 2 - at); };
+  const size_t firstStep = text.find("StepData\r\n") + 10;
+  const struct {
+    const char* name;
+    std::string content;
+    bool scramble;
+  } files[] = {
+      {"cut at 4096 bytes", bytes.substr(0, 4096), false},
+      {"cut just before StepData", text.substr(0, text.find("StepData")), true},
+      {"a parameter line missing", without(lineAt("D0006,")), true},
+      {"a step line missing", without(firstStep), true},
+      {"an odd line among the parameters", std::string(text).insert(lineAt("D0006,"), "odd line of another tool\r\n"), true},
+      {"an empty line among the steps", std::string(text).insert(firstStep, "\r\n"), true},
+  };
+  // Were a confirmation to open, the operator would write.
+  onConfirmation_ = [](CDlgCnffile& confirmation) {
+    Click(confirmation, CDlgCnffile::kIdWrite);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !confirmation.GetModbus(); }, 60000));
+    Click(confirmation, CDlgCnffile::kIdBack);
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = folder_.Path() + "damaged.bkp";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    if (f.scramble)
+      ASSERT_TRUE(CCode().EncodeWrite(file, f.content.data(), static_cast<int>(f.content.size())));
+    else
+      std::fwrite(f.content.data(), 1, f.content.size(), file);
+    std::fclose(file);
+    auto dialog = Show<CDlgReadfile>(kSv, nullptr);
+    prompt_.ExpectFileOpen(path);
+    Click(*dialog, CDlgReadfile::kIdRef);
+    for (int row : {0, 1, 2}) {
+      dialog->ItemAs<QComboBox>(CDlgReadfile::kIdContent)->setCurrentIndex(row);
+      prompt_.ExpectMessage(1793);
+      Click(*dialog, CDlgReadfile::kIdNext);
+      QTest::qWait(50);
+      prompt_.VerifyNoneLeft();
+      EXPECT_TRUE(confirmations_.empty()) << row;
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_EQ(sim_->RequestCount(), 0);
+  EXPECT_EQ(sim_->Controller().ParamArea().bytes, before.bytes);
 }
 
 TEST_F(WriteRoadTest, FunctionPageOpensBothDialogsWithItsSvNumber) {

@@ -4,15 +4,19 @@
 // controller's register map, and the versions list as the program lists them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "data/CBackupFileRw.h"
 #include "data/CBparamRw.h"
 #include "data/CCode.h"
 #include "data/CDfnSeries.h"
+#include "data/CFileBind.h"
 #include "data/CFileCmn.h"
 #include "link/CEepromMap.h"
 #include "link/ParamImage.h"
@@ -151,6 +155,44 @@ TEST_P(SampleData, EveryColumnReadsWholeAtEveryCatalogueStroke) {
         EXPECT_EQ(reader.GetLastError(), "") << path << " " << model;
         EXPECT_GE(reader.ReadFile(path, static_cast<int>(column), set, 1), 2) << path << " " << model;
       }
+    }
+  }
+}
+
+// The values 0 to n of one side of a value-mode read, as the maker setup
+// hands them to its data set.
+std::vector<std::uint32_t> ReadValues(CBparamRw& reader, int set, int n) {
+  std::vector<std::uint32_t> values(static_cast<std::size_t>(std::max(n, 0)) + 2, 0);
+  for (std::size_t i = 0; i < values.size() && reader.GetValues(set, static_cast<int>(i)); ++i) {
+    values[i] = *reader.GetValues(set, static_cast<int>(i));
+  }
+  return values;
+}
+
+// Every model at every stroke makes, as the maker setup makes it, a backup
+// file that the write from a backup file takes whole.
+TEST_P(SampleData, EveryModelMakesAWholeBackupFile) {
+  const Version& v = GetParam();
+  for (std::size_t column = 0; column < v.models.size(); ++column) {
+    for (const std::string& model : CatalogModels(v.models[column])) {
+      auto data = std::make_unique<CFileBind>();
+      data->Clear();
+      CBparamRw reader;
+      reader.SetModel(v.models[column].c_str(), CDfnSeries::GetStroke(model));
+      for (const auto& [path, set] : {std::pair{ParaPath(v), 0}, std::pair{StepPath(v), 1}}) {
+        const int n = reader.ReadFile(path, static_cast<int>(column), set, 1);
+        const std::vector<std::uint32_t> values = ReadValues(reader, set, n);
+        data->SetValues(values.data(), n, set, static_cast<int>(values.size()));
+      }
+      data->BuildParameterSection(v.sv);
+      data->BuildStepSection();
+      std::FILE* file = std::tmpfile();
+      ASSERT_NE(file, nullptr);
+      ASSERT_TRUE(CBackupFileRw().WriteFile(file, *data));
+      std::rewind(file);
+      auto back = std::make_unique<CFileBind>();
+      EXPECT_EQ(CBackupFileRw().ReadStream(file, back.get(), v.sv, 0), 1) << model << " at " << v.sv;
+      std::fclose(file);
     }
   }
 }
