@@ -27,14 +27,14 @@
 // may still be answered, however late, and a read reply tells nothing of the
 // registers it holds. After a request that left such replies owed, the next
 // transmission waits until they have come or the line has stayed quiet for
-// twice the reply time-out. A reply of a form still owed after that may be a
-// late one: it is taken only when another transmission of the request got
-// the same reply. Each such reply is held until the line has been quiet for a while
-// after it; a second frame of its form meanwhile means that one of the two
-// answers an earlier transmission, and the request goes out again. Every
-// frame that comes beyond the current request's transmissions pays off one
-// owed reply of its form. Requests whose replies look like none that are
-// owed go on as usual.
+// twice the reply time-out. Owed replies are counted by their form (a read's
+// byte count, a write's or echo's fields); every frame beyond the current
+// request's transmissions pays off one of its form. While a form is owed, a
+// reply of that form may be a late one: it is held until the line has been
+// quiet for a tenth of the reply time-out after it, and taken only when
+// another frame that the request got is alike (a late reply and the
+// request's own are not); otherwise the request goes out again. Requests
+// whose replies look like none that are owed go on as usual.
 //
 // Threads: the UI thread constructs, selects groups, sends, stops and deletes;
 // the receive thread assembles replies; the timer thread handles time-outs.

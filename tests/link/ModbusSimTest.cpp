@@ -723,6 +723,9 @@ class ModbusHandLine : public ::testing::Test {
     }
     return bytes;
   }
+  void Answer(const std::vector<std::uint8_t>& frame) {
+    EXPECT_EQ(::write(master_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  }
   // Answers; then the line hangs up when the master next discards its input,
   // which it does just before each transmission: that transmission fails.
   void AnswerThenHangUp(const std::vector<std::uint8_t>& frame) {
@@ -755,6 +758,34 @@ TEST_F(ModbusHandLine, FailedResendAfterABadReplyIsTheLastNotice) {
   harness.Loop().RunFor(LinkHarness::kTestTimeout * 3 / 2);  // the first transmission's time-out has passed
   EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1}));
   EXPECT_EQ(harness.notices.back().status.error, 1u);
+}
+
+// A reply owed to an earlier transmission comes after the drain, in place of
+// the reply to the next request, which the slave does not give. The reads of
+// the SV and the APL number are of equal size: it is not taken for the APL
+// number; the request goes out again until two of its transmissions got the
+// same reply.
+TEST_F(ModbusHandLine, LateReplyInPlaceOfAMissingOneIsNotTaken) {
+  SimController controller(300, 20099);
+  std::thread slave([&] {
+    std::vector<std::uint8_t> late;
+    for (int i = 0; i < 5; ++i) {
+      const std::vector<std::uint8_t> request = Take(8);
+      if (request.size() != 8) return;
+      const std::vector<std::uint8_t> reply = controller.Answer(kId, request.data() + 1, request.size() - 3);
+      if (i == 0) {
+        late = reply;  // the first transmission is answered only after the drain
+        continue;
+      }
+      Answer(i == 2 ? late : reply);
+    }
+  });
+  harness.Begin(&port, handle, kId, 11);
+  const bool done = harness.Run(11);
+  slave.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 1, 2, -1}));
 }
 
 }  // namespace
