@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint32_t kReadFunction = 0x03;
 constexpr std::uint32_t kFixedReplyLength = 8;  // write and echo replies
 constexpr int kDrainTimeouts = 2;  // a line quiet for this many reply time-outs is drained
+constexpr int kHoldDivisor = 10;   // a held reply waits for quiet for this part of the reply time-out
 
 // Guards every exchange's state shared by the UI, receive and timer threads.
 // Never held while a message is handled.
@@ -25,6 +26,18 @@ bool IsWriteGroup(std::uint32_t group) { return group == 7 || group == 9; }
 bool CrcMatches(const ModbusFrame& frame) {
   const std::uint32_t n = frame.length;
   return (frame.bytes[n - 2] | (frame.bytes[n - 1] << 8)) == CModbus::Crc16(frame.bytes, n - 2);
+}
+
+bool SameFrame(const ModbusFrame& a, const ModbusFrame& b) {
+  return a.length == b.length && std::memcmp(a.bytes, b.bytes, a.length) == 0;
+}
+
+// The form of a write or echo reply: its function and the fields it repeats.
+OwedReplies::Form FixedReplyForm(const ModbusFrame& frame) {
+  OwedReplies::Form form;
+  form.function = frame.bytes[1];
+  std::memcpy(form.fields.data(), frame.bytes + 2, form.fields.size());
+  return form;
 }
 
 }  // namespace
@@ -71,8 +84,13 @@ CModbus::~CModbus() {
 void CModbus::StopLocked() {
   awaitingReply_.store(false);
   DisarmTimerLocked();
-  owed_ = 0;
+  owed_.Clear();
+  draining_ = false;
   sendWaiting_ = false;
+  holding_ = false;
+  heldRefuted_ = false;
+  heldConfirmed_ = false;
+  candidateCount_ = 0;
   stopped_ = true;
   if (g_liveSerial == serial_) g_liveSerial = 0;
 }
@@ -107,7 +125,7 @@ void CModbus::SetRequestGroup(std::uint32_t group) {
   requestIndex_ = 0;
   attempts_ = 0;
   registerOffset_ = 0;
-  if (owed_ == 0) ClearAssembly();  // a drain goes on assembling the replies it awaits
+  if (!draining_ && !holding_) ClearAssembly();  // a drain goes on assembling the replies it awaits
 }
 
 void CModbus::SetDataPointer(const std::uint8_t* data) {
@@ -135,8 +153,8 @@ void CModbus::SendCurrent() {
   Notice notice;
   {
     std::lock_guard<std::mutex> lock(g_gate);
-    if (g_active.load() != this || stopped_ || failed_ || awaitingReply_.load()) return;
-    if (owed_ > 0) {
+    if (g_active.load() != this || stopped_ || failed_ || holding_ || awaitingReply_.load()) return;
+    if (draining_) {
       sendWaiting_ = true;  // goes out once the line has drained
       return;
     }
@@ -227,7 +245,7 @@ void CModbus::RxByteThunk(std::uint8_t byte) {
 
 // Reply assembly, one byte at a time. True when a notice is to be delivered.
 bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
-  if (owed_ > 0) lastByteAt_ = Clock::now();
+  if (draining_ || holding_) lastByteAt_ = Clock::now();
   ModbusFrame& r = reply_;
   if (r.expectedLength != 0 && replyIndex_ >= r.expectedLength) return false;  // after a complete frame
   if (r.slave == 0) {
@@ -259,16 +277,65 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
   if (replyIndex_ < r.expectedLength || r.expectedLength == 0) return false;
   r.length = replyIndex_;
   r.bytes[replyIndex_] = 0;
-  if (owed_ > 0) return OnOwedFrameLocked(notice);
+  if (draining_) return OnOwedFrameLocked(notice);
   if (RepeatsAnotherRequest(r)) {  // an earlier request's reply: hunt on
+    owed_.Pay(FixedReplyForm(r));
     ClearAssembly();
     return false;
   }
-  if (answered_ < written_) ++answered_;
-  if (!awaitingReply_.exchange(false)) return false;  // the time-out has taken the request
+  if (holding_) {  // a second frame of the held reply's form
+    CountFrameLocked();
+    heldRefuted_ = true;
+    if (!heldConfirmed_ && CrcMatches(r) && IsConfirmedLocked(r)) {
+      held_ = r;
+      heldConfirmed_ = true;
+    }
+    KeepCandidateLocked(r);
+    ClearAssembly();
+    return false;
+  }
+  return OnReplyLocked(notice);
+}
+
+// A complete frame of the current request's form. Taken at once, or held
+// when replies of its form are owed to earlier transmissions.
+bool CModbus::OnReplyLocked(std::optional<Notice>& notice) {
+  if (!awaitingReply_.exchange(false)) {  // between requests: a late frame
+    owed_.Pay(ReplyForm());
+    ClearAssembly();
+    return false;
+  }
+  const bool mayBeLate = owed_.Owes(ReplyForm());
+  CountFrameLocked();
   DisarmTimerLocked();
-  const ModbusFrame frame = r;
+  if (mayBeLate) {
+    HoldReplyLocked();
+    return false;
+  }
+  const ModbusFrame frame = reply_;
   return OnFrameLocked(frame, notice);
+}
+
+OwedReplies::Form CModbus::ReplyForm() const {
+  OwedReplies::Form form;
+  form.function = functionCode_;
+  if (functionCode_ == kReadFunction) {
+    form.byteCount = expectedBytes_;
+  } else {
+    std::memcpy(form.fields.data(), requestFields_, form.fields.size());
+  }
+  return form;
+}
+
+// A frame of the current request's form answers one of its transmissions or,
+// beyond their number, pays off an owed reply. Either way one reply of this
+// form fewer may still come.
+void CModbus::CountFrameLocked() {
+  if (answered_ < written_) {
+    ++answered_;
+  } else {
+    owed_.Pay(ReplyForm());
+  }
 }
 
 // A write reply repeats the request's start register and register count, an
@@ -305,10 +372,13 @@ bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& not
 // transmission waits until the owed replies have come and been dropped, or
 // the line has stayed quiet for twice the reply time-out.
 void CModbus::LeaveRequestLocked() {
-  owed_ = written_ - answered_;
+  const std::uint32_t unanswered = written_ - answered_;
   written_ = 0;
   answered_ = 0;
-  if (owed_ == 0) return;
+  candidateCount_ = 0;
+  if (unanswered == 0) return;
+  owed_.Add(ReplyForm(), unanswered);
+  draining_ = true;
   sendWaiting_ = false;
   lastByteAt_ = Clock::now();
   ClearAssembly();
@@ -318,30 +388,76 @@ void CModbus::LeaveRequestLocked() {
 // A reply owed to the request left behind: dropped; the last one ends the drain.
 bool CModbus::OnOwedFrameLocked(std::optional<Notice>& notice) {
   ClearAssembly();
-  if (--owed_ > 0) return false;
+  owed_.Pay(ReplyForm());
+  if (owed_.Owes(ReplyForm())) return false;
   return EndDrainLocked(notice);
+}
+
+// True once the line has been quiet for `needed`; otherwise the timer is
+// armed for the rest.
+bool CModbus::QuietForLocked(std::chrono::milliseconds needed) {
+  const auto quiet = Clock::now() - lastByteAt_;
+  if (quiet >= needed) return true;
+  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(needed - quiet));
+  return false;
 }
 
 // The drain's timer: the drain ends once the line has been quiet long enough.
 bool CModbus::OnQuietLineLocked(std::optional<Notice>& notice) {
-  const auto needed = std::chrono::milliseconds(kDrainTimeouts * CTimer::Delay());
-  const auto quiet = Clock::now() - lastByteAt_;
-  if (quiet < needed) {
-    ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(needed - quiet));
-    return false;
-  }
+  if (!QuietForLocked(kDrainTimeouts * CTimer::Delay())) return false;
   return EndDrainLocked(notice);
 }
 
 // The line is drained: a send that waited goes out now (its transmission
-// first discards what has come in).
+// first discards what has come in). Replies still owed stay on the books.
 bool CModbus::EndDrainLocked(std::optional<Notice>& notice) {
-  owed_ = 0;
+  draining_ = false;
   DisarmTimerLocked();
   if (!sendWaiting_) return false;
   sendWaiting_ = false;
   notice = TransmitLocked();
   return true;
+}
+
+// A reply of a form that is owed: held until the line has been quiet for a
+// while after it, so that a frame that follows it at once shows.
+void CModbus::HoldReplyLocked() {
+  held_ = reply_;
+  holding_ = true;
+  heldRefuted_ = false;
+  heldConfirmed_ = CrcMatches(held_) && IsConfirmedLocked(held_);
+  KeepCandidateLocked(held_);
+  lastByteAt_ = Clock::now();
+  ClearAssembly();
+  ArmTimerLocked(CTimer::Delay() / kHoldDivisor);
+}
+
+// The hold's timer, once the line is quiet. A reply that repeats another
+// frame the request got is taken: a late reply and the request's own are not
+// alike. So is a lone good reply whose form is no longer owed. Otherwise the
+// request goes out again: to confirm the reply, or because another frame of
+// its form came (or began) while it was held, or because it is bad.
+bool CModbus::EndHoldLocked(std::optional<Notice>& notice) {
+  if (!QuietForLocked(CTimer::Delay() / kHoldDivisor)) return false;
+  holding_ = false;
+  const bool lone = !heldRefuted_ && reply_.slave == 0 && CrcMatches(held_);
+  heldRefuted_ = false;
+  if (heldConfirmed_ || (lone && !owed_.Owes(ReplyForm()))) return OnFrameLocked(held_, notice);
+  notice = TransmitLocked();
+  return true;
+}
+
+// Frames of the request's form that came while its form is owed, kept to
+// confirm a later one.
+void CModbus::KeepCandidateLocked(const ModbusFrame& frame) {
+  if (candidateCount_ < kMaxCandidates && CrcMatches(frame)) candidates_[candidateCount_++] = frame;
+}
+
+bool CModbus::IsConfirmedLocked(const ModbusFrame& frame) const {
+  for (std::uint32_t i = 0; i < candidateCount_; ++i) {
+    if (SameFrame(candidates_[i], frame)) return true;
+  }
+  return false;
 }
 
 void CModbus::ArmTimerLocked(std::chrono::milliseconds delay) {
@@ -364,8 +480,10 @@ void CModbus::OnTimeoutThunk(std::uint64_t serial, std::uint64_t ticket) {
         active->timerTicket_ != ticket) {
       return;
     }
-    if (active->owed_ > 0) {
+    if (active->draining_) {
       if (!active->OnQuietLineLocked(notice)) return;
+    } else if (active->holding_) {
+      if (!active->EndHoldLocked(notice)) return;
     } else if (active->awaitingReply_.exchange(false)) {
       notice = active->TransmitLocked();
     } else {

@@ -9,6 +9,7 @@
 #include "link/CComport.h"
 #include "link/CTimer.h"
 #include "link/ModbusFrame.h"
+#include "link/OwedReplies.h"
 #include "link/SendStatus.h"
 #include "platform/IMessageDispatcher.h"
 
@@ -21,6 +22,19 @@
 // thread has stopped or deleted it, pending notices of it are dropped. A
 // write or echo reply is good only when it repeats the request's fields; one
 // that repeats another request's answers an earlier one and is hunted over.
+//
+// Replies owed to earlier transmissions: a transmission that got no reply
+// may still be answered, however late, and a read reply tells nothing of the
+// registers it holds. After a request that left such replies owed, the next
+// transmission waits until they have come or the line has stayed quiet for
+// twice the reply time-out. Owed replies are counted by their form (a read's
+// byte count, a write's or echo's fields); every frame beyond the current
+// request's transmissions pays off one of its form. While a form is owed, a
+// reply of that form may be a late one: it is held until the line has been
+// quiet for a tenth of the reply time-out after it, and taken only when
+// another frame that the request got is alike (a late reply and the
+// request's own are not); otherwise the request goes out again. Requests
+// whose replies look like none that are owed go on as usual.
 //
 // Threads: the UI thread constructs, selects groups, sends, stops and deletes;
 // the receive thread assembles replies; the timer thread handles time-outs.
@@ -47,10 +61,10 @@ class CModbus {
   void SendNext();
   // Sends the current request (or gives it up after three transmissions) and
   // reports it with WM_SENDING. Does nothing while a reply is awaited or
-  // after a send error. While replies owed to earlier transmissions of the
-  // last request may still come, the send waits until they have come or the
-  // line has stayed quiet for twice the reply time-out; it then goes out on
-  // the thread that saw the line drained.
+  // held, or after a send error. While replies owed to earlier transmissions
+  // of the last request may still come, the send waits until they have come
+  // or the line has stayed quiet for twice the reply time-out; it then goes
+  // out on the thread that saw the line drained.
   void SendCurrent();
 
   // The receive thread's byte callback: to the active exchange, else dropped.
@@ -81,10 +95,18 @@ class CModbus {
   bool OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice);
   bool OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
   bool RepeatsAnotherRequest(const ModbusFrame& frame) const;
+  OwedReplies::Form ReplyForm() const;
+  void CountFrameLocked();
   void LeaveRequestLocked();
   bool OnOwedFrameLocked(std::optional<Notice>& notice);
+  bool OnReplyLocked(std::optional<Notice>& notice);
+  bool QuietForLocked(std::chrono::milliseconds needed);
   bool OnQuietLineLocked(std::optional<Notice>& notice);
   bool EndDrainLocked(std::optional<Notice>& notice);
+  void HoldReplyLocked();
+  bool EndHoldLocked(std::optional<Notice>& notice);
+  void KeepCandidateLocked(const ModbusFrame& frame);
+  bool IsConfirmedLocked(const ModbusFrame& frame) const;
   void ArmTimerLocked(std::chrono::milliseconds delay);
   void DisarmTimerLocked();
   Notice MakeNotice(MessageId message) const;
@@ -117,12 +139,24 @@ class CModbus {
   // for them; each transmission is answered at most once.
   std::uint32_t written_ = 0;
   std::uint32_t answered_ = 0;
-  // Replies still owed to a request left behind (the line is drained before
-  // the next transmission; 0: not draining), the time of the last byte, and
-  // whether a send waits for the drain's end.
-  std::uint32_t owed_ = 0;
-  Clock::time_point lastByteAt_{};
+  // Replies still owed to transmissions of requests left behind; whether the
+  // line is being drained before the next transmission, and whether a send
+  // waits for the drain's end; the time of the last byte while draining or
+  // holding.
+  OwedReplies owed_;
+  bool draining_ = false;
   bool sendWaiting_ = false;
+  Clock::time_point lastByteAt_{};
+  // A reply of an owed form: held until the line is quiet after it (another
+  // frame of its form meanwhile refutes it, unless one of the two is
+  // confirmed), and confirmed by another frame alike that the request got.
+  static constexpr std::uint32_t kMaxCandidates = 2 * kMaxTransmissions;
+  bool holding_ = false;
+  bool heldRefuted_ = false;
+  bool heldConfirmed_ = false;
+  ModbusFrame held_;
+  ModbusFrame candidates_[kMaxCandidates];  // good frames of the request's form while its form is owed
+  std::uint32_t candidateCount_ = 0;
   bool stopped_ = false;
   bool failed_ = false;  // a send error was reported: nothing more is sent or taken
 };

@@ -8,4 +8,5 @@ vmq_library(vmq_link
     ${CMAKE_CURRENT_LIST_DIR}/CModbus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CRxdThread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CTimer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OwedReplies.cpp
   PUBLIC_LIBS vmq_platform_core)

@@ -373,7 +373,9 @@ TEST_F(BackupDialogTest, EnterAndEscapeDoNothingAndASecondBackupWhileRunningIsIg
   Click(*dialog, CDlgBackup::kIdBackup);
   Click(*dialog, CDlgBackup::kIdBackup);  // the first run goes on alone
   ASSERT_TRUE(WaitUntil([&] { return !dialog->GetModbus() && !dialog->GetProgress(); }, 30000));
-  EXPECT_EQ(sim.Received().size(), 92u);  // 91 reads and one resend
+  // 91 reads, one resend, and the read of the APL number twice: a reply of
+  // its size is still owed to the first transmission.
+  EXPECT_EQ(sim.Received().size(), 93u);
 }
 
 // The Function page's Backup button opens the dialog modally; the main

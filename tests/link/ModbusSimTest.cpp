@@ -48,11 +48,17 @@ std::vector<std::uint32_t> FirstTwo(const std::vector<std::uint32_t>& values) {
   return {values.begin(), values.begin() + static_cast<long>(std::min<std::size_t>(values.size(), 2))};
 }
 
+// The tests' simulator: late replies come kLateMs after their request.
+SimConfig TestConfig() {
+  SimConfig config;
+  config.lateMs = kLateMs;
+  return config;
+}
+
 class ModbusSim : public ::testing::Test {
  protected:
-  void StartSim(SimConfig config = {}) {
+  void StartSim(SimConfig config) {
     config.id = static_cast<int>(kId);
-    config.lateMs = kLateMs;
     std::string error;
     sim = SimServer::CreatePty(config, &error);
     ASSERT_NE(sim, nullptr) << error;
@@ -60,7 +66,7 @@ class ModbusSim : public ::testing::Test {
     handle = port.OpenDevice(sim->Path(), config.baud);
     ASSERT_NE(handle, nullptr);
   }
-  void SetUp() override { StartSim(); }
+  void SetUp() override { StartSim(TestConfig()); }
   void Restart(const SimConfig& config) {
     harness.modbus.reset();
     port.Close();
@@ -352,31 +358,112 @@ TEST_F(ModbusSim, CutLineEndsWithSendError) {
   EXPECT_TRUE(sim->IsCut());
 }
 
-// Replies owed to earlier transmissions of a request come while the next
-// request waits for its own reply, which the slave may not give: they never
-// pass for that reply. Reads of equal size cannot be told apart by their
-// content, so the next request goes out only once they have come.
+// Replies owed to earlier transmissions of a request come while later
+// requests wait for their own replies, which the slave may not give: they
+// never pass for those replies. Reads of equal size cannot be told apart by
+// their content.
+//
+// Rows without a late time: the reply comes after the test's time-out and
+// before a second one ends; one round of the group. Rows with one: the
+// line's own time-out (100 ms) and replies that come that long after their
+// request, so that most of them come after the line was drained and the next
+// requests went out; the write groups read back what they wrote, as a write
+// does, and the step groups run step after step, as the backup and the write
+// do. Rounds go on, on the same exchange, until every late reply has come,
+// and one round more. Every reply reported is its own request's and every
+// write landed. Where late replies of several requests meet, the master may
+// not tell which reply is a request's own and give the request up, as it
+// should; a run of a group is then started once more, as a technician would
+// after the communication error, and that one gets through.
 struct LateCase {
   std::vector<const char*> faults;
   std::uint32_t group;
+  int lateMs = 0;  // 0: kLateMs with the test's time-out
+  bool pace = false;
 };
 
-class ModbusLateReplies : public ModbusSim, public ::testing::WithParamInterface<LateCase> {};
+// How many requests the late faults hit.
+int LateRequests(const std::vector<const char*>& faults) {
+  int count = 0;
+  for (const char* text : faults) {
+    const std::optional<SimFault> fault = SimFault::Parse(text);
+    if (!fault || fault->kind != SimFaultKind::Late) continue;
+    for (const auto& [first, last] : fault->ranges) count += last - first + 1;
+  }
+  return count;
+}
 
-TEST_P(ModbusLateReplies, NeverAnswerTheNextRequest) {
-  const LateCase& c = GetParam();
-  Faults(c.faults);
-  ParamImage image = sim->Controller().ParamArea();
-  for (std::size_t i = 0; i < image.bytes.size(); ++i) image.bytes[i] = static_cast<std::uint8_t>(~image.bytes[i]);
-  harness.Begin(&port, handle, kId, c.group);
-  ASSERT_TRUE(harness.Run(c.group, image.data()));
-  if (c.group == 11) {
-    EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+// Step record n split into the step table's items, as a step read reports it.
+std::vector<std::uint32_t> StepItemValues(const StepImage& steps, std::size_t n) {
+  std::vector<std::uint32_t> values;
+  std::size_t at = 0;
+  for (const RegisterItem& item : CEepromMap::StepTable()) {
+    std::uint32_t value = 0;
+    for (std::uint32_t i = 0; i < item.size; ++i) value = (value << 8) | steps.Record(n)[at++];
+    values.push_back(value);
   }
-  if (c.group == 6) {
-    EXPECT_EQ(harness.Values(), ParamItemValues(sim->Controller().ParamArea()));
+  return values;
+}
+
+class ModbusLateReplies : public ModbusSim, public ::testing::WithParamInterface<LateCase> {
+ protected:
+  static constexpr int kMaxRounds = 200;
+  static constexpr std::size_t kSteps = 64;
+
+  void Round(std::uint32_t group, int round, bool readBack) {
+    switch (group) {
+      case 11:
+        ASSERT_TRUE(Run(11));
+        EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+        break;
+      case 6:
+        ReadParams();
+        break;
+      case 7:
+        WriteParams(round);
+        if (readBack && !HasFatalFailure()) ReadParams();
+        break;
+      case 8:
+        ReadSteps();
+        break;
+      case 9:
+        WriteSteps(round);
+        if (readBack && !HasFatalFailure()) ReadSteps();
+        break;
+      default:
+        FAIL() << "group " << group;
+    }
   }
-  if (c.group == 7) {
+  // One run of a group with only its own notices; started once more after a
+  // give-up on a line with late replies.
+  bool Run(std::uint32_t group, const std::uint8_t* data = nullptr, std::int32_t offset = 0) {
+    harness.notices.clear();
+    if (harness.Run(group, data, offset)) return true;
+    if (!GetParam().lateMs) return false;
+    const std::vector<int> first = harness.Trace();
+    harness.notices.clear();
+    const bool again = harness.Run(group, data, offset);
+    EXPECT_TRUE(again) << "attempts " << ::testing::PrintToString(first) << ", then "
+                       << ::testing::PrintToString(harness.Trace());
+    return again;
+  }
+  void ReadParams() {
+    ASSERT_TRUE(Run(6));
+    ASSERT_EQ(harness.Values(), ParamItemValues(sim->Controller().ParamArea()));
+  }
+  void ReadSteps() {
+    for (std::size_t n = 1; n <= kSteps; ++n) {
+      ASSERT_TRUE(Run(8, nullptr, static_cast<std::int32_t>((n - 1) * 16))) << "step " << n;
+      ASSERT_EQ(harness.Values(), StepItemValues(sim->Controller().StepArea(), n)) << "step " << n;
+    }
+  }
+  // Another image each round, so that every round's writes show.
+  void WriteParams(int round) {
+    ParamImage image = sim->Controller().ParamArea();
+    for (std::size_t i = 0; i < image.bytes.size(); ++i) {
+      image.bytes[i] = static_cast<std::uint8_t>(~image.bytes[i] ^ round);
+    }
+    ASSERT_TRUE(Run(7, image.data()));
     // Register 0x000C keeps the controller's own high byte.
     const std::uint32_t reg0cHigh = sim->Controller().Register(0x000C) & 0xFF00;
     image.bytes[2 * 0x000C] = static_cast<std::uint8_t>(reg0cHigh >> 8);
@@ -384,16 +471,76 @@ TEST_P(ModbusLateReplies, NeverAnswerTheNextRequest) {
       ASSERT_EQ(sim->Controller().Register(r), (image.bytes[2 * r] << 8) | image.bytes[2 * r + 1]) << r;
     }
   }
+  void WriteSteps(int round) {
+    StepImage steps = sim->Controller().StepArea();
+    for (std::size_t i = 0; i < steps.bytes.size(); ++i) {
+      steps.bytes[i] = static_cast<std::uint8_t>(~steps.bytes[i] ^ round);
+    }
+    for (std::size_t n = 1; n <= kSteps; ++n) {
+      ASSERT_TRUE(Run(9, steps.Record(n), static_cast<std::int32_t>((n - 1) * 16))) << "step " << n;
+    }
+    ASSERT_EQ(sim->Controller().StepArea().bytes, steps.bytes);
+  }
+};
+
+TEST_P(ModbusLateReplies, NeverAnswerTheNextRequest) {
+  const LateCase& c = GetParam();
+  if (c.lateMs) {
+    SimConfig config = TestConfig();
+    config.lateMs = c.lateMs;
+    config.pace = c.pace;
+    Restart(config);
+    ASSERT_FALSE(HasFatalFailure());
+    CTimer::SetDelay(CTimer::kDelay);
+  }
+  Faults(c.faults);
+  harness.Begin(&port, handle, kId, c.group);
+  if (!c.lateMs) {
+    Round(c.group, 0, false);
+    return;
+  }
+  const int late = LateRequests(c.faults);
+  int round = 0;
+  while (sim->LateSent() < late && round < kMaxRounds) {
+    Round(c.group, round++, true);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_EQ(sim->LateSent(), late);
+  Round(c.group, round, true);  // after the last late reply
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, ModbusLateReplies,
-    ::testing::Values(LateCase{{"late:1-2"}, 11}, LateCase{{"late:2-3"}, 11}, LateCase{{"late:1-2"}, 6},
-                      LateCase{{"late:2-3"}, 6},
-                      // late, then the next request is not answered (or not even carried out)
-                      LateCase{{"late:1-2", "none:3"}, 11}, LateCase{{"late:2-3", "none:4"}, 6},
-                      LateCase{{"late:1-2", "skip:3"}, 7}, LateCase{{"late:4-5", "skip:6"}, 7}),
-    [](const auto& info) { return "Case" + std::to_string(info.index) + "Group" + std::to_string(info.param.group); });
+// Rows of late replies after the drain: each group at each late time, on a
+// line paced at its rate and on an instant one.
+std::vector<LateCase> LateRows() {
+  std::vector<LateCase> rows{
+      LateCase{{"late:1-2"}, 11}, LateCase{{"late:2-3"}, 11}, LateCase{{"late:1-2"}, 6}, LateCase{{"late:2-3"}, 6},
+      // late, then the next request is not answered (or not even carried out)
+      LateCase{{"late:1-2", "none:3"}, 11}, LateCase{{"late:2-3", "none:4"}, 6},
+      LateCase{{"late:1-2", "skip:3"}, 7}, LateCase{{"late:4-5", "skip:6"}, 7}};
+  struct GroupFaults {
+    std::uint32_t group;
+    std::vector<const char*> faults;
+  };
+  // Reads of 32 bytes in the first rounds (a write's read-backs follow its
+  // writes), and for the writes a write request too.
+  const GroupFaults groups[] = {{6, {"late:3,30,60,90"}},
+                                {8, {"late:3,30,60,90"}},
+                                {7, {"late:3,30,45,80,95"}},
+                                {9, {"late:3,70,90,110"}}};
+  for (const GroupFaults& g : groups) {
+    for (const int lateMs : {250, 400, 700, 1000, 2000}) {
+      for (const bool pace : {false, true}) rows.push_back(LateCase{g.faults, g.group, lateMs, pace});
+    }
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusLateReplies, ::testing::ValuesIn(LateRows()), [](const auto& info) {
+  const LateCase& c = info.param;
+  std::string name = "Case" + std::to_string(info.index) + "Group" + std::to_string(c.group);
+  if (c.lateMs) name += "Late" + std::to_string(c.lateMs) + "ms" + (c.pace ? "Paced" : "Instant");
+  return name;
+});
 
 // A write or echo reply that repeats another request's fields answers an
 // earlier request: it is hunted over, and the request goes out again after
@@ -585,6 +732,9 @@ class ModbusHandLine : public ::testing::Test {
     }
     return bytes;
   }
+  void Answer(const std::vector<std::uint8_t>& frame) {
+    EXPECT_EQ(::write(master_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  }
   // Answers; then the line hangs up when the master next discards its input,
   // which it does just before each transmission: that transmission fails.
   void AnswerThenHangUp(const std::vector<std::uint8_t>& frame) {
@@ -617,6 +767,34 @@ TEST_F(ModbusHandLine, FailedResendAfterABadReplyIsTheLastNotice) {
   harness.Loop().RunFor(LinkHarness::kTestTimeout * 3 / 2);  // the first transmission's time-out has passed
   EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1}));
   EXPECT_EQ(harness.notices.back().status.error, 1u);
+}
+
+// A reply owed to an earlier transmission comes after the drain, in place of
+// the reply to the next request, which the slave does not give. The reads of
+// the SV and the APL number are of equal size: it is not taken for the APL
+// number; the request goes out again until two of its transmissions got the
+// same reply.
+TEST_F(ModbusHandLine, LateReplyInPlaceOfAMissingOneIsNotTaken) {
+  SimController controller(300, 20099);
+  std::thread slave([&] {
+    std::vector<std::uint8_t> late;
+    for (int i = 0; i < 5; ++i) {
+      const std::vector<std::uint8_t> request = Take(8);
+      if (request.size() != 8) return;
+      const std::vector<std::uint8_t> reply = controller.Answer(kId, request.data() + 1, request.size() - 3);
+      if (i == 0) {
+        late = reply;  // the first transmission is answered only after the drain
+        continue;
+      }
+      Answer(i == 2 ? late : reply);
+    }
+  });
+  harness.Begin(&port, handle, kId, 11);
+  const bool done = harness.Run(11);
+  slave.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 1, 2, -1}));
 }
 
 }  // namespace

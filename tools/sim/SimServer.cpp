@@ -131,7 +131,10 @@ void SimServer::Serve() {
     const int n = ::poll(fds, count, delayed_.WaitMs(buffer.empty() ? -1 : kStaleGapMs));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || fds[0].revents) return;
-    for (const std::vector<std::uint8_t>& reply : delayed_.TakeDue()) Send(reply);
+    for (const std::vector<std::uint8_t>& reply : delayed_.TakeDue()) {
+      Send(reply);
+      lateSent_.fetch_add(1);
+    }
     const auto now = Clock::now();
     if (!buffer.empty() && now - lastByte > std::chrono::milliseconds(kStaleGapMs)) buffer.clear();
     if (count < 2 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;

@@ -38,6 +38,8 @@ class SimServer {
   // Every well-formed frame received, in order.
   std::vector<std::vector<std::uint8_t>> Received() const;
   bool IsCut() const { return cut_.load(); }
+  // Late replies that have gone out whole since the start.
+  int LateSent() const { return lateSent_.load(); }
 
  private:
   SimServer(int fd, int keepSlave, bool isPty, std::string path, const SimConfig& config);
@@ -65,6 +67,7 @@ class SimServer {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> cut_{false};
+  std::atomic<int> lateSent_{0};
   mutable std::mutex mutex_;  // faults, numbering, record
   int requestCount_ = 0;
   std::vector<std::vector<std::uint8_t>> received_;
