@@ -220,9 +220,11 @@ CModbus::Notice CModbus::MakeNotice(MessageId message) const {
   return notice;
 }
 
+// The receive thread does not wait for the UI thread to handle its notice
+// (it is queued in order); the timer thread does.
 void CModbus::Deliver(const Notice& notice) {
   if (!notice.dispatcher) return;
-  notice.dispatcher->Call([&notice] {
+  notice.dispatcher->Notify([notice] {
     {
       std::lock_guard<std::mutex> lock(g_gate);
       if (g_liveSerial != notice.serial) return;  // stopped or deleted meanwhile

@@ -41,6 +41,13 @@ bool IMessageDispatcher::Call(const std::function<void()>& fn) {
   return true;
 }
 
+bool IMessageDispatcher::Notify(std::function<void()> fn) {
+  if (IsUiThread() || !WorkerThread::OnWorker()) return Call(fn);
+  if (WorkerThread::Stopping()) return false;
+  PostToUiThread(std::move(fn));
+  return true;
+}
+
 LResult IMessageDispatcher::Send(MessageId message, WParam wParam, LParam lParam) {
   LResult result = 0;
   Call([&] { result = Dispatch(message, wParam, lParam); });

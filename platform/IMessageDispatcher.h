@@ -51,6 +51,11 @@ class IMessageDispatcher {
   // Called from a WorkerThread whose stop was requested, it runs nothing and
   // returns false: a stopping worker never blocks on the UI thread.
   bool Call(const std::function<void()>& fn);
+  // The same, but a WorkerThread does not wait: fn is queued to the UI thread,
+  // in order with what Call and Post queue, and the worker goes on. A
+  // stopping worker queues nothing and gets false. Any other thread waits as
+  // in Call.
+  bool Notify(std::function<void()> fn);
 
  private:
   LResult Dispatch(MessageId message, WParam wParam, LParam lParam);

@@ -38,6 +38,10 @@ void WorkerThread::EndUiWait() {
   if (t_control) UiWaitAccess::End(*t_control);
 }
 
+bool WorkerThread::OnWorker() { return t_control != nullptr; }
+
+bool WorkerThread::Stopping() { return t_control && t_control->StopRequested(); }
+
 WorkerThread::~WorkerThread() {
   Stop([] {});
 }

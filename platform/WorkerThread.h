@@ -58,6 +58,12 @@ class WorkerThread {
   // BeginUiWait returns false (send nothing) when the calling worker is stopping.
   static bool BeginUiWait();
   static void EndUiWait();
+  // Used by IMessageDispatcher::Notify, which queues a message without
+  // waiting: whether the caller is a worker, and whether it is stopping (then
+  // nothing may be queued). A worker that does not wait is waited for by
+  // Stop like one between pieces of work.
+  static bool OnWorker();
+  static bool Stopping();
 
  private:
   std::shared_ptr<Control> control_;

@@ -16,6 +16,7 @@ vmq_add_gtest(test_link_platform
 vmq_add_gtest(test_link_modbus
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/link/ModbusSimTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link/ModbusHandOverTest.cpp
   LIBS vmq_link vmq_sim
   LABELS link integration
   TIMEOUT 120)

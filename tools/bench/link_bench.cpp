@@ -264,12 +264,12 @@ int main(int argc, char** argv) {
   // Every slave is forked before the first thread starts.
   std::vector<Slave> fast;
   for (int i = 0; i < 2 * kBlocks; ++i) fast.push_back(ForkSlave(0));
-  Slave oursSlow = ForkSlave(kSlowDelayMs);
-  Slave theirsSlow = ForkSlave(kSlowDelayMs);
-  for (const Slave& slave : fast) {
-    if (slave.pid < 0) oursSlow.pid = -1;
-  }
-  if (oursSlow.pid < 0 || theirsSlow.pid < 0) {
+  std::vector<Slave> slow;
+  for (int i = 0; i < 2 * kBlocks; ++i) slow.push_back(ForkSlave(kSlowDelayMs));
+  bool forked = true;
+  for (const Slave& slave : fast) forked = forked && slave.pid >= 0;
+  for (const Slave& slave : slow) forked = forked && slave.pid >= 0;
+  if (!forked) {
     std::fprintf(stderr, "vmq-bench-link: cannot start the simulated slaves\n");
     return 1;
   }
@@ -296,12 +296,24 @@ int main(int argc, char** argv) {
   std::printf("  median of the block medians: vmq link %.1f us, libmodbus %.1f us, ratio %.2f\n", oursMedian,
               theirsMedian, theirsMedian > 0 ? oursMedian / theirsMedian : 0.0);
 
-  std::printf("CPU while waiting: every reply %d ms late, %d rounds\n", kSlowDelayMs, kSlowRounds);
-  const RunResult oursSlowRun = RunOurs(oursSlow.path, kSlowRounds);
-  Finish(oursSlow);
-  const RunResult theirsSlowRun = RunLibmodbus(theirsSlow.path, kSlowRounds);
-  Finish(theirsSlow);
-  ReportCpu("vmq link", oursSlowRun, kSlowDelayMs);
-  ReportCpu("libmodbus", theirsSlowRun, kSlowDelayMs);
-  return ok && oursSlowRun.ok && theirsSlowRun.ok ? 0 : 1;
+  std::printf("CPU while waiting: every reply %d ms late, %d blocks each of %d rounds\n", kSlowDelayMs, kBlocks,
+              kSlowRounds);
+  std::vector<double> oursCpu;
+  std::vector<double> theirsCpu;
+  for (int b = 0; b < kBlocks; ++b) {
+    const RunResult ours = RunOurs(slow[2 * b].path, kSlowRounds);
+    Finish(slow[2 * b]);
+    const RunResult theirs = RunLibmodbus(slow[2 * b + 1].path, kSlowRounds);
+    Finish(slow[2 * b + 1]);
+    ReportCpu("vmq link", ours, kSlowDelayMs);
+    ReportCpu("libmodbus", theirs, kSlowDelayMs);
+    ok = ok && ours.ok && theirs.ok;
+    oursCpu.push_back(ours.requests ? ours.cpuSeconds * 1e6 / static_cast<double>(ours.requests) : 0.0);
+    theirsCpu.push_back(theirs.requests ? theirs.cpuSeconds * 1e6 / static_cast<double>(theirs.requests) : 0.0);
+  }
+  const double oursPerRequest = Median(oursCpu);
+  const double theirsPerRequest = Median(theirsCpu);
+  std::printf("  median of the blocks' CPU per request: vmq link %.1f us, libmodbus %.1f us, ratio %.2f\n",
+              oursPerRequest, theirsPerRequest, theirsPerRequest > 0 ? oursPerRequest / theirsPerRequest : 0.0);
+  return ok ? 0 : 1;
 }
