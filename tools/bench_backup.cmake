@@ -3,5 +3,5 @@
 # A benchmark, not a test: run it by hand.
 if(VMQ_WITH_GUI)
   add_executable(vmq-bench-backup ${CMAKE_CURRENT_LIST_DIR}/bench/backup_bench.cpp)
-  target_link_libraries(vmq-bench-backup PRIVATE vmq_operations_backup vmq_data_catalog vmq_sim)
+  target_link_libraries(vmq-bench-backup PRIVATE vmq_bench_dialog vmq_operations_backup vmq_data_catalog)
 endif()

@@ -7,225 +7,52 @@
 // Each run also splits the excess over the floor into the program's share
 // (reply to next request, beyond the waits) and the line's (simulator,
 // terminal, retransmissions). Other work on the machine shows as outliers on
-// the line: read the best and the median.
-#include <stdlib.h>
-
-#include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "data/CFileCmn.h"
-#include "link/CComport.h"
+// the line: read the best and the median (target at most 1.03).
 #include "link/ParamImage.h"
-#include "link/SendStatus.h"
 #include "link/StepImage.h"
 #include "operations/CDlgCnffile.h"
-#include "operations/RegisteredMessages.h"
-#include "platform/IPrompt.h"
-#include "platform/QtMessageDispatcher.h"
-#include "tools/sim/SimServer.h"
+#include "tools/bench/DialogBench.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kPort = 3;
-constexpr int kId = 1;
 constexpr int kRounds = 5;
 constexpr int kWaits = 89;
 constexpr double kWaitSeconds = 0.1;
-constexpr int kRequests = 185;
+constexpr std::size_t kRequests = 185;
+constexpr int kCompleted = 1302;
 
-// Answers every box with OK and notes when the end message came.
-class BenchPrompt : public IPrompt {
- public:
-  MbResult MessageBox(const MessageBoxSpec& spec) override {
-    shown.push_back(spec.textId);
-    at = Clock::now();
-    if (loop) loop->quit();
-    return MbResult::Ok;
-  }
-  bool FileOpen(const FileDialogSpec&, std::string*) override { return false; }
-  bool FileSave(const FileDialogSpec&, std::string*) override { return false; }
-  bool BrowseFolder(const std::string&, std::string*) override { return false; }
-
-  std::vector<int> shown;
-  Clock::time_point at{};
-  QEventLoop* loop = nullptr;
-};
-
-// A program folder of its own, removed afterwards.
-struct TempFolder {
-  TempFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "vmq-bench-XXXXXX").string();
-    if (::mkdtemp(name.data())) path = name + "/";
-    CFileCmn::SetExeFolderForTest(path);
-  }
-  ~TempFolder() {
-    CFileCmn::SetExeFolderForTest("");
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
-// When the UI thread saw each first transmission and each good reply.
-struct Timeline {
-  std::vector<Clock::time_point> sent;
-  std::vector<Clock::time_point> replied;
-};
-Timeline g_timeline;
-
-// The main window's part: the exchange's messages to their dialog.
-LResult Route(MessageId message, WParam wParam, LParam lParam) {
-  auto* owner = reinterpret_cast<CDialogCom*>(lParam);
-  if (message == WM_SENDING && reinterpret_cast<const SendStatus*>(wParam)->attempt == 0)
-    g_timeline.sent.push_back(Clock::now());
-  if (message == WM_RECV_DATA) g_timeline.replied.push_back(Clock::now());
-  if (message == WM_RECV_DATA) {
-    owner->OnRecvData(reinterpret_cast<SendStatus*>(wParam));
-  } else if (message == WM_SENDING) {
-    const auto* s = reinterpret_cast<const SendStatus*>(wParam);
-    if (s->attempt < 3 && s->error == 0)
-      owner->OnSending(static_cast<int>(s->requestIndex), static_cast<int>(s->attempt));
-    else
-      owner->OnSendError(static_cast<int>(s->requestIndex), static_cast<int>(s->attempt), static_cast<int>(s->error));
-  } else if (message == WM_ABORT) {
-    owner->EndComm();
-  }
-  return 0;
-}
-
-// Bytes on the wire of the recorded requests and their replies.
-long WireBytes(const std::vector<std::vector<std::uint8_t>>& frames) {
-  long bytes = 0;
-  for (const auto& f : frames) {
-    const int count = f[4] << 8 | f[5];
-    bytes += static_cast<long>(f.size()) + (f[1] == 0x03 ? 5 + 2 * count : 8);
-  }
-  return bytes;
-}
-
-struct Run {
-  bool ok = false;
-  double seconds = 0;
-  double floor = 0;
-  std::size_t requests = 0;
-  double dialog = 0;  // time the program took between a reply and the next request, beyond the waits
-};
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// The program's own share: from Write to the first request, from each reply
-// to the next request and from the last reply to the end message, less the
-// mandated waits. The rest of the excess over the floor is the line's: the
-// simulator's and the terminal's latency, and retransmissions.
-double DialogShare(Clock::time_point start, Clock::time_point end) {
-  const Timeline& t = g_timeline;
-  if (t.sent.empty() || t.replied.size() + 1 < t.sent.size()) return 0;
-  double share = Seconds(t.sent.front() - start);
-  for (std::size_t i = 0; i + 1 < t.sent.size(); ++i) share += Seconds(t.sent[i + 1] - t.replied[i]);
-  share += Seconds(end - t.replied.back());
-  return share - kWaits * kWaitSeconds;
-}
-
-Run WriteOnce(int baud) {
-  Run run;
-  TempFolder folder;
-  SimConfig config;
-  config.id = kId;
-  config.baud = baud;
-  config.pace = true;
-  std::string error;
-  std::unique_ptr<SimServer> sim = SimServer::CreatePty(config, &error);
-  if (!sim) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return run;
-  }
-  sim->Start();
-  const std::filesystem::path ports = std::filesystem::path(folder.path) / "System" / "ports";
-  std::filesystem::create_directories(ports);
-  std::filesystem::create_symlink(sim->Path(), ports / ("COM" + std::to_string(kPort)));
-
-  CComport port;
-  port.SetProgramFolder(folder.path);
-  const PortHandle handle = port.Open(kPort, baud);
-  if (!IsPortOpen(handle)) {
-    std::fprintf(stderr, "cannot open the simulator's line\n");
-    return run;
-  }
-  CDialogCom::ResetConnection();
-  CDialogCom::SetConnection(&port, handle, PortSettings{kPort, baud, kId});
+bench::Run WriteOnce(int baud) {
+  bench::Run run;
+  bench::TempFolder folder;
+  bench::SimLine line(folder, baud);
+  if (!line.ok()) return run;
 
   ParamImage param{};
   StepImage steps{};
   for (std::size_t i = 0; i < param.bytes.size(); ++i) param.bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
   for (std::size_t i = 0; i < steps.bytes.size(); ++i) steps.bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
 
-  BenchPrompt prompt;
-  IPrompt* previous = GetPrompt();
-  SetPrompt(&prompt);
+  bench::BenchPrompt prompt;
   {
     CDlgCnffile dialog;
     dialog.SetData(0, param.data(), steps.data(), 1, "VQS32-100-S", "", "1");
     dialog.CreatePopup(nullptr);
     dialog.show();
-    QEventLoop loop;
-    prompt.loop = &loop;
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-    g_timeline = {};
-    const Clock::time_point start = Clock::now();
-    QTimer::singleShot(0, &dialog, [&dialog] { dialog.OnBnClickedWrite(); });
-    loop.exec();
-    run.seconds = Seconds(prompt.at - start);
-    run.ok = prompt.shown == std::vector<int>{1302};
-    run.dialog = DialogShare(start, prompt.at);
-    g_timeline = {};
+    bench::RunDialog(prompt, kCompleted, [&dialog] { dialog.OnBnClickedWrite(); }, run);
   }
-  SetPrompt(previous);
-  const auto frames = sim->Received();
-  run.requests = frames.size();
-  run.floor = kWaits * kWaitSeconds + static_cast<double>(WireBytes(frames)) * 10.0 / baud;
+  run.program -= kWaits * kWaitSeconds;
+  run.requests = line.Received().size();
+  run.floor = kWaits * kWaitSeconds + line.WireSeconds();
   run.ok = run.ok && run.requests >= kRequests;  // more: a reply came late and its request went again
-  port.Close();
-  sim->Stop();
   return run;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QtMessageDispatcher dispatcher;
-  SetMessageDispatcher(&dispatcher);
-  dispatcher.SetHandler(Route);
-
-  std::printf("Whole write, \"Parameter & Step data\", simulator paced at the rate; %d rounds each\n", kRounds);
-  std::printf("floor = %d x 100 ms + wire time of the requests and replies (10 bits a byte)\n", kWaits);
-  bool allOk = true;
-  for (int baud : {38400, 9600}) {
-    std::vector<double> ratios;
-    for (int round = 0; round < kRounds; ++round) {
-      const Run r = WriteOnce(baud);
-      allOk = allOk && r.ok;
-      ratios.push_back(r.seconds / r.floor);
-      std::printf("  %5d bit/s  %s  %3zu requests  total %7.3f s  floor %7.3f s  ratio %.4f"
-                  "  (program %5.3f s, line %5.3f s)\n",
-                  baud, r.ok ? "ok  " : "FAIL", r.requests, r.seconds, r.floor, r.seconds / r.floor, r.dialog,
-                  r.seconds - r.floor - r.dialog);
-    }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("  %5d bit/s  ratio best %.4f  median %.4f (target at most 1.03)\n", baud, ratios.front(),
-                ratios[ratios.size() / 2]);
-  }
-  dispatcher.SetHandler({});
-  SetMessageDispatcher(nullptr);
-  return allOk ? 0 : 1;
+  bench::BenchApp app(argc, argv);
+  const bool ok = bench::Report("Whole write, \"Parameter & Step data\", simulator paced at the rate",
+                                "floor = 89 x 100 ms + wire time of the requests and replies (10 bits a byte)",
+                                kRounds, WriteOnce);
+  return ok ? 0 : 1;
 }
