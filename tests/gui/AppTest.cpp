@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QProcess>
@@ -289,7 +290,11 @@ TEST(AppTest, SaveDialogReplacesWithoutAskingAndAddsTheExtension) {
       ++modals;
       auto* dialog = qobject_cast<QFileDialog*>(w);
       ASSERT_NE(dialog, nullptr);
-      dialog->selectFile(QString::fromUtf8(c.typed));
+      // Typed into the name field: selectFile leaves the field as it is
+      // while the field has the focus.
+      auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromUtf8(c.typed));
       QMetaObject::invokeMethod(dialog, "accept");
     });
     std::string path;
