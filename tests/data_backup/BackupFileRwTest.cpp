@@ -18,16 +18,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 // The decoded lines of a backup file.
 std::vector<std::string> DecodedLines(const std::string& path) {
   std::vector<CCode::BkpRow> rows(CBackupFileRw::kReadRows);

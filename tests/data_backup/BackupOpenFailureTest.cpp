@@ -30,11 +30,6 @@ extern "C" std::FILE* __wrap_fdopen(int fd, const char* mode) {
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(BackupOpenFailure, StreamThatCannotBeOpenedFailsCleanly) {
   StringTable::SetLanguage(Language::English);
   CFileBind data;

@@ -26,16 +26,6 @@ using Lines = std::vector<std::string>;
 
 constexpr int kSv = 300;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
 // The lines of a text, each ended by CR LF.
 Lines SplitLines(const std::string& text) {
   Lines lines;

@@ -53,15 +53,7 @@ void ExpectButtonRowsShareOneHeight(QWidget* window, const std::string& what) {
   }
 }
 
-class DialogLook : public ::testing::TestWithParam<Language> {
- protected:
-  void SetUp() override {
-    StringTable::SetLanguage(GetParam());
-    CDialogCom::ResetConnection();
-  }
-  void TearDown() override { StringTable::SetLanguage(Language::English); }
-  TempProgramFolder folder_;
-};
+class DialogLook : public InEachLanguage {};
 
 TEST_P(DialogLook, EachWindowKeepsItsTemplatesSizeAndEachButtonRowOneHeight) {
   const Window windows[] = {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -93,4 +95,16 @@ class SimulatedLine {
   std::unique_ptr<SimServer> sim_;
   CComport port_;
   PortHandle handle_ = nullptr;
+};
+
+// A test run in each language: the string table in the parameter's language,
+// no connection, and a program folder of its own.
+class InEachLanguage : public ::testing::TestWithParam<Language> {
+ protected:
+  void SetUp() override {
+    StringTable::SetLanguage(GetParam());
+    CDialogCom::ResetConnection();
+  }
+  void TearDown() override { StringTable::SetLanguage(Language::English); }
+  TempProgramFolder folder_;
 };

@@ -37,15 +37,7 @@ void Save(QWidget& window, const char* name) {
   window.grab().save(QString("%1/%2-%3.png").arg(dir, name, language));
 }
 
-class BackupLook : public ::testing::TestWithParam<Language> {
- protected:
-  void SetUp() override {
-    StringTable::SetLanguage(GetParam());
-    CDialogCom::ResetConnection();
-  }
-  void TearDown() override { StringTable::SetLanguage(Language::English); }
-  TempProgramFolder folder_;
-};
+class BackupLook : public InEachLanguage {};
 
 TEST_P(BackupLook, BackupDialogKeepsOneSizeWithEveryTextInFull) {
   CDlgBackup dialog;
