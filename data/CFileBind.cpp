@@ -23,6 +23,15 @@ constexpr char kUnitNameFormat[] = "%s";
 constexpr int kBackupFormatVersion = 3;
 constexpr int kSteps = 64;
 
+// The line forms the writer gives and the whole-file check expects: the
+// filler after a 4-byte parameter, and a step line's start (the step number
+// on its first column, then the register offset) and its filler.
+std::string ParamFillerLine() { return std::string(",,") + kFiller; }
+std::string StepLineStart(int step, int column, int offset) {
+  return (column == 0 ? std::to_string(step) : std::string()) + "," + std::to_string(offset) + ",";
+}
+std::string StepFillerLine(int offset) { return "," + std::to_string(offset) + "," + kFiller; }
+
 // Numbers in the file always use '.', whatever the user's locale says.
 locale_t CLocale() {
   static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
@@ -198,7 +207,7 @@ bool IsParameterSection(RowCursor* cursor) {
       if (!line || std::strcmp(line, unitName) != 0) return false;
     } else if (!line || !TemplateValue(line, row, &value) || !IsValueOf(item, value)) {
       return false;
-    } else if (item.type == kBackupNumber && item.size == 4 && !cursor->NextIs(std::string(",,") + kFiller)) {
+    } else if (item.type == kBackupNumber && item.size == 4 && !cursor->NextIs(ParamFillerLine())) {
       return false;
     }
   }
@@ -211,12 +220,12 @@ bool IsStepSection(RowCursor* cursor) {
     int offset = 0;
     for (int column = 0; column < CBackupFile::kStepColumns; ++column) {
       const BackupLayoutRow& item = CBackupFile::GetStepLayoutRow(column);
-      const std::string start = (column == 0 ? std::to_string(step) : "") + "," + std::to_string(offset++) + ",";
+      const std::string start = StepLineStart(step, column, offset++);
       const char* line = cursor->Next();
       if (!line || !std::string_view(line).starts_with(start) || !IsValueOf(item, line + start.size())) {
         return false;
       }
-      if (item.size == 4 && !cursor->NextIs("," + std::to_string(offset++) + "," + kFiller)) return false;
+      if (item.size == 4 && !cursor->NextIs(StepFillerLine(offset++))) return false;
     }
   }
   return true;
@@ -319,7 +328,7 @@ void CFileBind::RenderLayoutRow(int row, uint32_t value) {
       PutLine(m_paramLines, kParamLines,
               FillTemplate(templateRow, std::to_string(static_cast<int32_t>(value))));
       ++m_templateRow;
-      if (layout.size == 4) PutLine(m_paramLines, kParamLines, std::string(",,") + kFiller);
+      if (layout.size == 4) PutLine(m_paramLines, kParamLines, ParamFillerLine());
       break;
     case kBackupSignedByte:
       PutLine(m_paramLines, kParamLines,
@@ -364,20 +373,15 @@ void CFileBind::BuildStepSection() {
   for (int i = 0; i < tables.GetRowCount(kTableStep); ++i) {
     PutLine(m_stepLines, kStepLines, tables.GetRow(kTableStep, i));
   }
-  for (int step = 0; step < 64; ++step, ++m_stepNumber) {
+  for (int step = 0; step < kSteps; ++step, ++m_stepNumber) {
     int offset = 0;
     for (int column = 0; column < CBackupFile::kStepColumns; ++column) {
       const uint32_t value = m_stepValuePos < static_cast<int>(m_stepValues.size())
                                  ? m_stepValues[m_stepValuePos] : 0;
       ++m_stepValuePos;
-      std::string text = column == 0 ? std::to_string(m_stepNumber) : std::string();
-      text += "," + std::to_string(offset) + "," + std::to_string(static_cast<int32_t>(value));
-      PutLine(m_stepLines, kStepLines, text);
-      ++offset;
-      if (CBackupFile::GetStepLayoutRow(column).size == 4) {
-        PutLine(m_stepLines, kStepLines, "," + std::to_string(offset) + "," + kFiller);
-        ++offset;
-      }
+      PutLine(m_stepLines, kStepLines,
+              StepLineStart(m_stepNumber, column, offset++) + std::to_string(static_cast<int32_t>(value)));
+      if (CBackupFile::GetStepLayoutRow(column).size == 4) PutLine(m_stepLines, kStepLines, StepFillerLine(offset++));
     }
   }
   if (m_line < kStepLines) m_stepLines[m_line][0] = '\0';
