@@ -36,9 +36,6 @@ constexpr int kMsgNoComm = 1109;
 constexpr int kMsgBackupOnly = 1900;
 constexpr int kMsgUnusable = 1904;
 
-// Groups by number.
-
-
 }  // namespace
 
 CDialogCom::CDialogCom(int templateId, QWidget* parent) : DialogBase(templateId, parent) {}

@@ -14,7 +14,7 @@ using namespace RequestGroupIds;
 
 namespace {
 
-// Request groups of the backup.
+// The step records: their number and the registers of one.
 constexpr int kSteps = 64;
 constexpr int kStepRegisters = 16;
 

@@ -19,8 +19,7 @@ using namespace RequestGroupIds;
 
 namespace {
 
-// Request groups of the write.
-
+// The step records: their number and the registers of one.
 constexpr int kSteps = 64;
 constexpr int kStepRegisters = 16;
 

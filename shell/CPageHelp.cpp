@@ -21,7 +21,6 @@ using namespace RequestGroupIds;
 
 namespace {
 
-
 constexpr ControlText kTexts[] = {
     {1062, 209},  // Software Version
     {1063, 210},  // Referred data Ver.
