@@ -32,7 +32,7 @@ extern "C" std::FILE* __wrap_fdopen(int fd, const char* mode) {
 namespace {
 
 TEST(SettingsDiskFull, AWriteThatDoesNotReachTheDiskFailsAndKeepsTheFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(std::filesystem::exists("/dev/full")) << "the full disk is played by /dev/full";
   TempProgramFolder folder;
   const std::string path = CIniRw::GetFilePath();
   const std::string text = "[COMMUNICATION_SETTING]\nCOM_PORT=5\nENC_CLR=1\n";
