@@ -1,5 +1,6 @@
 #include "link/CModbus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -11,8 +12,9 @@ namespace {
 
 constexpr std::uint32_t kReadFunction = 0x03;
 constexpr std::uint32_t kFixedReplyLength = 8;  // write and echo replies
-constexpr int kDrainTimeouts = 2;  // a line quiet for this many reply time-outs is drained
-constexpr int kHoldDivisor = 10;   // a held reply waits for quiet for this part of the reply time-out
+constexpr int kDrainTimeouts = 2;       // a line quiet for this many reply time-outs is drained
+constexpr int kDrainLimitTimeouts = 3;  // a drain ends after this many, also on a line never quiet
+constexpr int kHoldDivisor = 10;        // a held reply waits for quiet for this part of the reply time-out
 
 // Guards every exchange's state shared by the UI, receive and timer threads.
 // Never held while a message is handled.
@@ -123,7 +125,7 @@ void CModbus::SetRequestGroup(std::uint32_t group) {
   std::lock_guard<std::mutex> lock(g_gate);
   group_ = group;
   requestIndex_ = 0;
-  attempts_ = 0;
+  budget_.Reset();
   registerOffset_ = 0;
   if (!draining_ && !holding_) ClearAssembly();  // a drain goes on assembling the replies it awaits
 }
@@ -186,15 +188,17 @@ bool CModbus::WriteRequest(const ModbusFrame& frame) {
   CRxdThread::DiscardInput(handle_);
   if (!handle_->Write(frame.bytes, frame.length)) return false;
   ++written_;
+  budget_.Transmitted();
   ArmTimerLocked(CTimer::Delay());
   return true;
 }
 
-// One transmission of the current request, or its give-up after the third.
-// A send error is the exchange's last notice.
+// One transmission of the current request, or its give-up once its budget
+// is spent. A send error is the exchange's last notice.
 CModbus::Notice CModbus::TransmitLocked() {
   DisarmTimerLocked();  // the time-out of an earlier transmission must not follow this one
-  if (attempts_ < kMaxTransmissions) {
+  const std::uint32_t attempt = budget_.Next();
+  if (attempt < kGiveUpAttempt) {
     ModbusFrame frame;
     const bool built = BuildRequest(frame);
     if (built && handle_) awaitingReply_.store(true);
@@ -204,9 +208,8 @@ CModbus::Notice CModbus::TransmitLocked() {
     LeaveRequestLocked();
   }
   status_.requestIndex = requestIndex_;
-  status_.attempt = attempts_;
+  status_.attempt = attempt;
   ClearAssembly();
-  ++attempts_;
   return MakeNotice(SendingMessage());
 }
 
@@ -357,12 +360,13 @@ bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& not
     good = DecodeReadData(status_, start, frame.bytes + 3, expectedBytes_);
   }
   if (!good) {
+    budget_.FrameRefused();
     notice = TransmitLocked();
     return true;
   }
   if (IsWriteGroup(group_) && writeData_) writeData_ += expectedBytes_;
   ++requestIndex_;
-  attempts_ = 0;
+  budget_.Reset();
   notice = MakeNotice(RecvDataMessage());
   LeaveRequestLocked();
   return true;
@@ -382,7 +386,7 @@ void CModbus::LeaveRequestLocked() {
   owed_.Add(ReplyForm(), unanswered);
   draining_ = true;
   sendWaiting_ = false;
-  lastByteAt_ = Clock::now();
+  waitBegan_ = lastByteAt_ = Clock::now();
   ClearAssembly();
   ArmTimerLocked(kDrainTimeouts * CTimer::Delay());
 }
@@ -395,18 +399,19 @@ bool CModbus::OnOwedFrameLocked(std::optional<Notice>& notice) {
   return EndDrainLocked(notice);
 }
 
-// True once the line has been quiet for `needed`; otherwise the timer is
-// armed for the rest.
-bool CModbus::QuietForLocked(std::chrono::milliseconds needed) {
-  const auto quiet = Clock::now() - lastByteAt_;
-  if (quiet >= needed) return true;
-  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(needed - quiet));
+// True once the line has been quiet for `needed`, or the wait has lasted
+// `limit`; otherwise the timer is armed for the rest.
+bool CModbus::QuietForLocked(std::chrono::milliseconds needed, std::chrono::milliseconds limit) {
+  const Clock::time_point now = Clock::now();
+  const auto left = std::min(needed - (now - lastByteAt_), limit - (now - waitBegan_));
+  if (left <= Clock::duration::zero()) return true;
+  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(left));
   return false;
 }
 
 // The drain's timer: the drain ends once the line has been quiet long enough.
 bool CModbus::OnQuietLineLocked(std::optional<Notice>& notice) {
-  if (!QuietForLocked(kDrainTimeouts * CTimer::Delay())) return false;
+  if (!QuietForLocked(kDrainTimeouts * CTimer::Delay(), kDrainLimitTimeouts * CTimer::Delay())) return false;
   return EndDrainLocked(notice);
 }
 
@@ -429,18 +434,19 @@ void CModbus::HoldReplyLocked() {
   heldRefuted_ = false;
   heldConfirmed_ = CrcMatches(held_) && IsConfirmedLocked(held_);
   KeepCandidateLocked(held_);
-  lastByteAt_ = Clock::now();
+  waitBegan_ = lastByteAt_ = Clock::now();
   ClearAssembly();
   ArmTimerLocked(CTimer::Delay() / kHoldDivisor);
 }
 
-// The hold's timer, once the line is quiet. A reply that repeats another
+// The hold's timer, once the line is quiet (or the hold has lasted a reply
+// time-out). A reply that repeats another
 // frame the request got is taken: a late reply and the request's own are not
 // alike. So is a lone good reply whose form is no longer owed. Otherwise the
 // request goes out again: to confirm the reply, or because another frame of
 // its form came (or began) while it was held, or because it is bad.
 bool CModbus::EndHoldLocked(std::optional<Notice>& notice) {
-  if (!QuietForLocked(CTimer::Delay() / kHoldDivisor)) return false;
+  if (!QuietForLocked(CTimer::Delay() / kHoldDivisor, CTimer::Delay())) return false;
   holding_ = false;
   const bool lone = !heldRefuted_ && reply_.slave == 0 && CrcMatches(held_);
   heldRefuted_ = false;
@@ -449,10 +455,12 @@ bool CModbus::EndHoldLocked(std::optional<Notice>& notice) {
   return true;
 }
 
-// Frames of the request's form that came while its form is owed, kept to
-// confirm a later one.
+// Good frames of the request's form that came while its form is owed: the
+// transmission got a reply, and the frame is kept to confirm a later one.
 void CModbus::KeepCandidateLocked(const ModbusFrame& frame) {
-  if (candidateCount_ < kMaxCandidates && CrcMatches(frame)) candidates_[candidateCount_++] = frame;
+  if (!CrcMatches(frame)) return;
+  budget_.GoodFrame();
+  if (candidateCount_ < kMaxCandidates) candidates_[candidateCount_++] = frame;
 }
 
 bool CModbus::IsConfirmedLocked(const ModbusFrame& frame) const {

@@ -11,10 +11,12 @@
 #include "link/ModbusFrame.h"
 #include "link/OwedReplies.h"
 #include "link/SendStatus.h"
+#include "link/TransmissionBudget.h"
 #include "platform/IMessageDispatcher.h"
 
 // The Modbus RTU master: runs one exchange with the controller, one request
-// of a request group at a time, at most three transmissions per request.
+// of a request group at a time. A request is given up after three of its
+// transmissions got no usable reply (TransmissionBudget).
 // Every send attempt is reported with WM_SENDING and every good reply with
 // WM_RECV_DATA, both sent to the main window (wParam: a SendStatus valid
 // while the message is handled; lParam: the owner). A message is delivered
@@ -33,8 +35,11 @@
 // reply of that form may be a late one: it is held until the line has been
 // quiet for a tenth of the reply time-out after it, and taken only when
 // another frame that the request got is alike (a late reply and the
-// request's own are not); otherwise the request goes out again. Requests
-// whose replies look like none that are owed go on as usual.
+// request's own are not); otherwise the request goes out again, and that
+// transmission uses up none of the request's budget when the held reply was
+// good. Requests whose replies look like none that are owed go on as usual.
+// Neither the drain nor a hold outlasts a few reply time-outs, also on a
+// line that never falls quiet.
 //
 // Threads: the UI thread constructs, selects groups, sends, stops and deletes;
 // the receive thread assembles replies; the timer thread handles time-outs.
@@ -42,7 +47,8 @@
 // message is handled; only the UI thread deletes an exchange.
 class CModbus {
  public:
-  static constexpr std::uint32_t kMaxTransmissions = 3;
+  // The attempt number of WM_SENDING when a request is given up.
+  static constexpr std::uint32_t kGiveUpAttempt = TransmissionBudget::kMaxUnanswered;
 
   // Becomes the active exchange and starts the receive thread; sends nothing.
   CModbus(void* owner, CComport* port, PortHandle handle, std::uint32_t slaveId, std::uint32_t group);
@@ -59,7 +65,7 @@ class CModbus {
   void StartWithData(const std::uint8_t* data);
   void StartWithOffset(std::int32_t offset);
   void SendNext();
-  // Sends the current request (or gives it up after three transmissions) and
+  // Sends the current request (or gives it up when its budget is spent) and
   // reports it with WM_SENDING. Does nothing while a reply is awaited or
   // held, or after a send error. While replies owed to earlier transmissions
   // of the last request may still come, the send waits until they have come
@@ -100,7 +106,7 @@ class CModbus {
   void LeaveRequestLocked();
   bool OnOwedFrameLocked(std::optional<Notice>& notice);
   bool OnReplyLocked(std::optional<Notice>& notice);
-  bool QuietForLocked(std::chrono::milliseconds needed);
+  bool QuietForLocked(std::chrono::milliseconds needed, std::chrono::milliseconds limit);
   bool OnQuietLineLocked(std::optional<Notice>& notice);
   bool EndDrainLocked(std::optional<Notice>& notice);
   void HoldReplyLocked();
@@ -117,7 +123,7 @@ class CModbus {
 
   std::int32_t registerOffset_ = 0;
   std::uint32_t group_;
-  std::uint32_t attempts_ = 0;
+  TransmissionBudget budget_;
   std::uint32_t requestIndex_ = 0;
   const std::uint32_t slaveId_;
   std::uint32_t functionCode_ = 0;
@@ -141,16 +147,17 @@ class CModbus {
   std::uint32_t answered_ = 0;
   // Replies still owed to transmissions of requests left behind; whether the
   // line is being drained before the next transmission, and whether a send
-  // waits for the drain's end; the time of the last byte while draining or
-  // holding.
+  // waits for the drain's end; when the drain or the hold began, and the time
+  // of the last byte while draining or holding.
   OwedReplies owed_;
   bool draining_ = false;
   bool sendWaiting_ = false;
+  Clock::time_point waitBegan_{};
   Clock::time_point lastByteAt_{};
   // A reply of an owed form: held until the line is quiet after it (another
   // frame of its form meanwhile refutes it, unless one of the two is
   // confirmed), and confirmed by another frame alike that the request got.
-  static constexpr std::uint32_t kMaxCandidates = 2 * kMaxTransmissions;
+  static constexpr std::uint32_t kMaxCandidates = 2 * TransmissionBudget::kMaxTransmissions;
   bool holding_ = false;
   bool heldRefuted_ = false;
   bool heldConfirmed_ = false;

@@ -153,7 +153,7 @@ class RoundTripTest : public SelectFixture {
     dispatcher_.SetHandler([&](MessageId m, WParam w, LParam l) -> LResult {
       if (reinterpret_cast<void*>(l) != &modbus) return Route(m, w, l);
       const auto& s = *reinterpret_cast<const SendStatus*>(w);
-      if (m == CModbus::SendingMessage()) failed = failed || s.error || s.attempt >= CModbus::kMaxTransmissions;
+      if (m == CModbus::SendingMessage()) failed = failed || s.error || s.attempt >= CModbus::kGiveUpAttempt;
       if (m != CModbus::RecvDataMessage()) return 0;
       for (std::uint32_t i = 0; i < s.valueCount && item < items.size(); ++i, ++item) {
         for (int b = static_cast<int>(items[item].size) - 1; b >= 0; --b)

@@ -114,7 +114,7 @@ class LinkHarness {
       } else {
         finished_ = succeeded_ = true;
       }
-    } else if (notice.status.attempt >= CModbus::kMaxTransmissions || notice.status.error) {
+    } else if (notice.status.attempt >= CModbus::kGiveUpAttempt || notice.status.error) {
       finished_ = true;
     }
     return 0;

@@ -721,12 +721,12 @@ class ModbusHandLine : public ::testing::Test {
     if (master_ >= 0) ::close(master_);
     if (const int line = g_lineToHangUp.exchange(-1); line >= 0) ::close(line);
   }
-  // The next `length` bytes the master sent.
-  std::vector<std::uint8_t> Take(std::size_t length) {
+  // The next `length` bytes the master sent; fewer when none comes in `wait`.
+  std::vector<std::uint8_t> Take(std::size_t length, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
     std::vector<std::uint8_t> bytes;
     while (bytes.size() < length) {
       pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 10'000) <= 0) break;
+      if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) break;
       std::uint8_t b = 0;
       if (::read(master_, &b, 1) == 1) bytes.push_back(b);
     }
@@ -773,7 +773,8 @@ TEST_F(ModbusHandLine, FailedResendAfterABadReplyIsTheLastNotice) {
 // the reply to the next request, which the slave does not give. The reads of
 // the SV and the APL number are of equal size: it is not taken for the APL
 // number; the request goes out again until two of its transmissions got the
-// same reply.
+// same reply. Transmissions that got a good frame use up none of the
+// request's three.
 TEST_F(ModbusHandLine, LateReplyInPlaceOfAMissingOneIsNotTaken) {
   SimController controller(300, 20099);
   std::thread slave([&] {
@@ -794,7 +795,63 @@ TEST_F(ModbusHandLine, LateReplyInPlaceOfAMissingOneIsNotTaken) {
   slave.join();
   EXPECT_TRUE(done);
   EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
-  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 1, 2, -1}));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 0, 0, -1}));
+}
+
+// After a lost reply, every transmission of the next read of that size gets
+// a good reply, but each holds another value: none confirms another, and the
+// request is given up after six transmissions.
+TEST_F(ModbusHandLine, RepliesThatNeverConfirmEachOtherEndAfterSixTransmissions) {
+  SimController controller(300, 20099);
+  std::thread slave([&] {
+    for (int i = 0; i < 8; ++i) {
+      const std::vector<std::uint8_t> request = Take(8);
+      if (request.size() != 8) return;
+      if (i == 0) continue;  // lost
+      std::vector<std::uint8_t> reply = controller.Answer(kId, request.data() + 1, request.size() - 3);
+      if (i >= 2) {
+        reply.resize(reply.size() - 2);
+        reply[4] = static_cast<std::uint8_t>(i);
+        SimController::AppendCrc(reply);
+      }
+      Answer(reply);
+    }
+  });
+  harness.Begin(&port, handle, kId, 11);
+  const bool done = harness.Run(11);
+  slave.join();
+  EXPECT_FALSE(done);
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 0, 0, 0, 0, 0, 3}));
+}
+
+// A line that never falls quiet (bytes that start no frame, between the
+// replies) after a lost reply: neither the wait for the owed reply nor the
+// holds of later replies last for ever, and every reply is still its own.
+TEST_F(ModbusHandLine, ALineThatNeverFallsQuietStillEnds) {
+  CTimer::SetDelay(std::chrono::milliseconds(300));
+  SimController controller(300, 20099);
+  std::atomic<bool> stop{false};
+  std::thread slave([&] {
+    std::vector<std::uint8_t> request;
+    int count = 0;
+    while (!stop.load()) {
+      const std::vector<std::uint8_t> byte = Take(1, std::chrono::milliseconds(2));
+      if (byte.empty()) {
+        Answer({0xFF});
+        continue;
+      }
+      request.push_back(byte[0]);
+      if (request.size() < 8) continue;
+      if (count++ > 0) Answer(controller.Answer(kId, request.data() + 1, request.size() - 3));
+      request.clear();
+    }
+  });
+  harness.Begin(&port, handle, kId, 11);
+  const bool done = harness.Run(11);
+  stop.store(true);
+  slave.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ struct RunResult {
   double cpuSeconds = 0;
   double wallSeconds = 0;
   long requests = 0;
-  long retransmissions = 0;
+  long sends = 0;  // of our link: every transmission
 };
 
 // Our link: group 6 again and again, each reply sending the next request
@@ -171,11 +171,11 @@ RunResult RunOurs(const std::string& path, int rounds) {
   std::unique_ptr<CModbus> modbus;
   loop.SetHandler([&](MessageId message, WParam w, LParam) -> LResult {
     const SendStatus& s = *reinterpret_cast<const SendStatus*>(w);
-    if (message == CModbus::SendingMessage() && (s.error || s.attempt >= CModbus::kMaxTransmissions)) {
+    if (message == CModbus::SendingMessage() && (s.error || s.attempt >= CModbus::kGiveUpAttempt)) {
       failed = true;
       loop.Quit();
     } else if (message == CModbus::SendingMessage()) {
-      result.retransmissions += s.attempt > 0;
+      ++result.sends;
     } else if (message == CModbus::RecvDataMessage()) {
       ++result.requests;
       if (s.requestIndex + 1 < count) {
@@ -236,7 +236,7 @@ RunResult RunLibmodbus(const std::string& path, int rounds) {
 void Report(const char* who, const RunResult& run, const SlaveStats& gaps) {
   std::printf("  %-9s %s  %5ld requests  turnaround median %7.1f us  mean %7.1f us  p90 %7.1f us", who,
               run.ok ? "ok    " : "FAILED", run.requests, gaps.medianUs, gaps.meanUs, gaps.p90Us);
-  if (run.retransmissions) std::printf("  (%ld sent again)", run.retransmissions);
+  if (run.sends > run.requests) std::printf("  (%ld sent again)", run.sends - run.requests);
   std::printf("\n");
 }
 

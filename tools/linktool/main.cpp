@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
       if (s.error) {
         std::printf("request %u attempt %u: send error\n", s.requestIndex, s.attempt);
         outcome = 2;
-      } else if (s.attempt >= CModbus::kMaxTransmissions) {
-        std::printf("request %u: no good reply after %u transmissions\n", s.requestIndex, s.attempt);
+      } else if (s.attempt >= CModbus::kGiveUpAttempt) {
+        std::printf("request %u: given up, no good reply\n", s.requestIndex);
         outcome = 1;
       } else {
         std::printf("request %u attempt %u: sent\n", s.requestIndex, s.attempt);

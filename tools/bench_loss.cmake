@@ -1,0 +1,5 @@
+# vmq-bench-loss: the link on a line that loses replies at random, against
+# the plain rule on the same loss patterns. A benchmark, not a test: run it
+# by hand.
+add_executable(vmq-bench-loss ${CMAKE_CURRENT_LIST_DIR}/bench/loss_bench.cpp)
+target_link_libraries(vmq-bench-loss PRIVATE vmq_link vmq_sim)
