@@ -440,11 +440,11 @@ void CModbus::HoldReplyLocked() {
 }
 
 // The hold's timer, once the line is quiet (or the hold has lasted a reply
-// time-out). A reply that repeats another
-// frame the request got is taken: a late reply and the request's own are not
-// alike. So is a lone good reply whose form is no longer owed. Otherwise the
-// request goes out again: to confirm the reply, or because another frame of
-// its form came (or began) while it was held, or because it is bad.
+// time-out). A reply that repeats another frame the request got is taken: a
+// late reply and the request's own are not alike. So is a lone good reply
+// whose form is no longer owed. Otherwise the request goes out again: to
+// confirm the reply, or because another frame of its form came (or began)
+// while it was held, or because it is bad.
 bool CModbus::EndHoldLocked(std::optional<Notice>& notice) {
   if (!QuietForLocked(CTimer::Delay() / kHoldDivisor, CTimer::Delay())) return false;
   holding_ = false;
