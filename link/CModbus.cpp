@@ -181,11 +181,12 @@ bool CModbus::BuildRequest(ModbusFrame& frame) {
   return true;
 }
 
-// Stale input goes first, so that a late reply to an earlier transmission is
-// never taken for this one; the time-out runs from the end of the transmission.
+// Input already on its way is kept: a late reply to an earlier transmission
+// of this request still answers it, and one to an earlier request is told
+// apart by the owed replies, as if it came after this transmission. The
+// time-out runs from the end of the transmission.
 bool CModbus::WriteRequest(const ModbusFrame& frame) {
   if (!handle_ || handle_->IsGone()) return false;
-  CRxdThread::DiscardInput(handle_);
   if (!handle_->Write(frame.bytes, frame.length)) return false;
   ++written_;
   budget_.Transmitted();
@@ -242,7 +243,7 @@ void CModbus::RxByteThunk(std::uint8_t byte) {
   {
     std::lock_guard<std::mutex> lock(g_gate);
     CModbus* active = g_active.load();
-    if (!active || active->stopped_ || active->failed_ || CRxdThread::IsDeliveringStale()) return;
+    if (!active || active->stopped_ || active->failed_) return;
     if (!active->OnRxByteLocked(byte, notice)) return;
   }
   Deliver(*notice);

@@ -4,16 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-
-namespace {
-
-std::atomic<std::uint64_t> g_discardEpoch{0};
-thread_local bool t_onReceiveThread = false;
-thread_local std::uint64_t t_readEpoch = 0;
-
-}  // namespace
 
 // The thread's wake-up event; it lives as long as the thread, even when Stop
 // did not wait for it. The thread uses the port's own descriptor, not a copy,
@@ -50,20 +41,17 @@ bool WaitForInput(int port, int wake, bool portGone, bool& hangUp) {
 
 void ReceiveLoop(WorkerThread::Control& control, int port, int wake,
                  const CRxdThread::ByteCallback& callback) {
-  t_onReceiveThread = true;
   std::uint8_t buffer[256];
   bool portGone = false;
   while (!control.StopRequested()) {
     bool hangUp = false;
     if (!WaitForInput(port, wake, portGone, hangUp)) return;
     if (portGone) continue;
-    const std::uint64_t epoch = g_discardEpoch.load();
     // One piece of work: the read and the delivery of its bytes; a stop ends
     // it between bytes.
     if (!control.Enter()) return;
     const ssize_t n = ::read(port, buffer, sizeof buffer);
     const int error = errno;
-    t_readEpoch = epoch;
     for (ssize_t i = 0; i < n; ++i) {
       if (control.StopRequested()) return;
       callback(buffer[i]);
@@ -92,13 +80,4 @@ void CRxdThread::Stop() {
   if (!channel_) return;
   std::shared_ptr<Channel> channel = std::move(channel_);
   worker_.Stop([&channel] { channel->Wake(); });
-}
-
-void CRxdThread::DiscardInput(SerialPort* handle) {
-  g_discardEpoch.fetch_add(1);
-  if (handle) handle->PurgeInput();
-}
-
-bool CRxdThread::IsDeliveringStale() {
-  return t_onReceiveThread && t_readEpoch != g_discardEpoch.load();
 }

@@ -27,13 +27,6 @@ class CRxdThread {
   void Stop();
   bool Running() const { return worker_.Running(); }
 
-  // Discards the port's pending input and every byte that a receive thread
-  // has read but not yet delivered: those report IsDeliveringStale().
-  static void DiscardInput(SerialPort* handle);
-  // On the receive thread, inside the callback: the byte was read before the
-  // last DiscardInput.
-  static bool IsDeliveringStale();
-
  private:
   struct Channel;
   std::shared_ptr<Channel> channel_;

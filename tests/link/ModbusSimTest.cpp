@@ -17,16 +17,16 @@
 #include "tests/link/LinkHarness.h"
 #include "tools/sim/SimServer.h"
 
-// The next input discard on the descriptor g_hangUpAtDiscard first closes the
-// other end of its pseudo-terminal, g_lineToHangUp, once the test has handed
-// it over: the line hangs up.
-std::atomic<int> g_hangUpAtDiscard{-1};
+// The next write to the descriptor g_hangUpAtWrite first closes the other end
+// of its pseudo-terminal, g_lineToHangUp, once the test has handed it over:
+// the line hangs up.
+std::atomic<int> g_hangUpAtWrite{-1};
 std::atomic<int> g_lineToHangUp{-1};
 
-extern "C" int tcflush(int fd, int queue) {
-  using FlushFn = int (*)(int, int);
-  static const FlushFn real = reinterpret_cast<FlushFn>(::dlsym(RTLD_NEXT, "tcflush"));
-  if (fd >= 0 && g_hangUpAtDiscard.load() == fd && g_hangUpAtDiscard.exchange(-1) == fd) {
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  using WriteFn = ssize_t (*)(int, const void*, size_t);
+  static const WriteFn real = reinterpret_cast<WriteFn>(::dlsym(RTLD_NEXT, "write"));
+  if (fd >= 0 && g_hangUpAtWrite.load() == fd && g_hangUpAtWrite.exchange(-1) == fd) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int line = -1;
     while ((line = g_lineToHangUp.exchange(-1)) < 0 && std::chrono::steady_clock::now() < deadline) {
@@ -34,7 +34,7 @@ extern "C" int tcflush(int fd, int queue) {
     }
     if (line >= 0) ::close(line);
   }
-  return real(fd, queue);
+  return real(fd, data, size);
 }
 
 namespace {
@@ -717,7 +717,7 @@ class ModbusHandLine : public ::testing::Test {
   void TearDown() override {
     harness.modbus.reset();
     port.Close();
-    g_hangUpAtDiscard.store(-1);
+    g_hangUpAtWrite.store(-1);
     if (master_ >= 0) ::close(master_);
     if (const int line = g_lineToHangUp.exchange(-1); line >= 0) ::close(line);
   }
@@ -735,10 +735,10 @@ class ModbusHandLine : public ::testing::Test {
   void Answer(const std::vector<std::uint8_t>& frame) {
     EXPECT_EQ(::write(master_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
   }
-  // Answers; then the line hangs up when the master next discards its input,
-  // which it does just before each transmission: that transmission fails.
+  // Answers; then the line hangs up when the master next writes: that
+  // transmission fails.
   void AnswerThenHangUp(const std::vector<std::uint8_t>& frame) {
-    g_hangUpAtDiscard.store(handle->Fd());
+    g_hangUpAtWrite.store(handle->Fd());
     ASSERT_EQ(::write(master_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
     g_lineToHangUp.store(master_);
     master_ = -1;
@@ -767,6 +767,29 @@ TEST_F(ModbusHandLine, FailedResendAfterABadReplyIsTheLastNotice) {
   harness.Loop().RunFor(LinkHarness::kTestTimeout * 3 / 2);  // the first transmission's time-out has passed
   EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1}));
   EXPECT_EQ(harness.notices.back().status.error, 1u);
+}
+
+// The reply to the first transmission has come but is not read yet when the
+// time-out sends the request again (a machine that stalls for a moment): it
+// still answers the request, as a reply late by that much always did.
+TEST_F(ModbusHandLine, AReplyWaitingUnreadWhenTheRequestGoesOutAgainAnswersIt) {
+  SimController controller(300, 20099);
+  std::atomic<bool> resent{false};
+  std::thread slave([&] {
+    const std::vector<std::uint8_t> request = Take(8);
+    if (request.size() != 8) return;
+    Answer(controller.Answer(kId, request.data() + 1, request.size() - 3));
+    resent.store(Take(8).size() == 8);
+  });
+  harness.Begin(nullptr, handle, kId, 4);  // no receive thread yet: the reply waits unread
+  harness.modbus->SendCurrent();
+  const bool sentAgain = harness.Loop().RunUntil([&] { return resent.load(); }, std::chrono::seconds(10));
+  slave.join();
+  ASSERT_TRUE(sentAgain);
+  port.StartReceive(&CModbus::RxByteThunk, handle);
+  EXPECT_TRUE(harness.Wait());
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1}));
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
 }
 
 // A reply owed to an earlier transmission comes after the drain, in place of
