@@ -198,6 +198,7 @@ bool CModbus::WriteRequest(const ModbusFrame& frame) {
 // is spent. A send error is the exchange's last notice.
 CModbus::Notice CModbus::TransmitLocked() {
   DisarmTimerLocked();  // the time-out of an earlier transmission must not follow this one
+  CountUnderwayFrameLocked();
   const std::uint32_t attempt = budget_.Next();
   if (attempt < kGiveUpAttempt) {
     ModbusFrame frame;
@@ -342,6 +343,14 @@ void CModbus::CountFrameLocked() {
   } else {
     owed_.Pay(ReplyForm());
   }
+}
+
+// A reply still arriving when the request goes out again (late by a moment)
+// is cut off by the cleared assembly, but it has come and will not come
+// again: it answers a transmission, or pays off an owed reply, like a whole
+// one. Counted by the form it was assembled under.
+void CModbus::CountUnderwayFrameLocked() {
+  if (reply_.expectedLength != 0 && replyIndex_ < reply_.expectedLength) CountFrameLocked();
 }
 
 // A write reply repeats the request's start register and register count, an

@@ -103,6 +103,7 @@ class CModbus {
   bool RepeatsAnotherRequest(const ModbusFrame& frame) const;
   OwedReplies::Form ReplyForm() const;
   void CountFrameLocked();
+  void CountUnderwayFrameLocked();
   void LeaveRequestLocked();
   bool OnOwedFrameLocked(std::optional<Notice>& notice);
   bool OnReplyLocked(std::optional<Notice>& notice);

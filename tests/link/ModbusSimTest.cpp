@@ -792,6 +792,35 @@ TEST_F(ModbusHandLine, AReplyWaitingUnreadWhenTheRequestGoesOutAgainAnswersIt) {
   EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
 }
 
+// The reply to the first transmission is still arriving when the time-out
+// sends the request again: it is cut off, as ever, but it came, so nothing
+// is owed afterwards, and the next read of that size is taken at once.
+TEST_F(ModbusHandLine, AReplyCutOffByTheNextTransmissionIsNotOwed) {
+  SimController controller(300, 20099);
+  int requests = 0;
+  std::thread slave([&] {
+    for (std::vector<std::uint8_t> request = Take(8); request.size() == 8; request = Take(8, std::chrono::seconds(2))) {
+      const std::vector<std::uint8_t> reply = controller.Answer(kId, request.data() + 1, request.size() - 3);
+      if (++requests > 1) {
+        Answer(reply);
+        continue;
+      }
+      Answer({reply.begin(), reply.begin() + 4});
+      if (Take(8).size() != 8) return;
+      ++requests;
+      Answer({reply.begin() + 4, reply.end()});  // the rest, after the next transmission
+      Answer(reply);                              // the next transmission's own
+    }
+  });
+  harness.Begin(&port, handle, kId, 11);
+  const bool done = harness.Run(11);
+  slave.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, -1}));
+  EXPECT_EQ(requests, 3);
+}
+
 // A reply owed to an earlier transmission comes after the drain, in place of
 // the reply to the next request, which the slave does not give. The reads of
 // the SV and the APL number are of equal size: it is not taken for the APL
