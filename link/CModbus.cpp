@@ -425,8 +425,8 @@ bool CModbus::OnQuietLineLocked(std::optional<Notice>& notice) {
   return EndDrainLocked(notice);
 }
 
-// The line is drained: a send that waited goes out now (its transmission
-// first discards what has come in). Replies still owed stay on the books.
+// The line is drained: a send that waited goes out now. Replies still owed
+// stay on the books.
 bool CModbus::EndDrainLocked(std::optional<Notice>& notice) {
   draining_ = false;
   DisarmTimerLocked();

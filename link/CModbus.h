@@ -31,13 +31,15 @@
 // transmission waits until they have come or the line has stayed quiet for
 // twice the reply time-out. Owed replies are counted by their form (a read's
 // byte count, a write's or echo's fields); every frame beyond the current
-// request's transmissions pays off one of its form. While a form is owed, a
-// reply of that form may be a late one: it is held until the line has been
-// quiet for a tenth of the reply time-out after it, and taken only when
-// another frame that the request got is alike (a late reply and the
-// request's own are not); otherwise the request goes out again, and that
-// transmission uses up none of the request's budget when the held reply was
-// good. Requests whose replies look like none that are owed go on as usual.
+// request's transmissions pays off one of its form, and so does a reply cut
+// off by the next transmission; a transmission throws no input away unread,
+// so no reply that came stays owed. While a form is owed, a reply of that
+// form may be a late one: it is held until the line has been quiet for a
+// tenth of the reply time-out after it, and taken only when another frame
+// that the request got is alike (a late reply and the request's own are
+// not); otherwise the request goes out again, and that transmission uses up
+// none of the request's budget when the held reply was good. Requests whose
+// replies look like none that are owed go on as usual.
 // Neither the drain nor a hold outlasts a few reply time-outs, also on a
 // line that never falls quiet.
 //
