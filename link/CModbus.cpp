@@ -73,6 +73,8 @@ CModbus::CModbus(void* owner, CComport* port, PortHandle handle, std::uint32_t s
     g_liveSerial = serial_;
     g_active.store(this);
   }
+  // What came in while no exchange ran answers none of this one's requests.
+  if (handle_) handle_->PurgeInput();
   if (port_) port_->StartReceive(&CModbus::RxByteThunk, handle_);
 }
 

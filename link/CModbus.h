@@ -52,7 +52,8 @@ class CModbus {
   // The attempt number of WM_SENDING when a request is given up.
   static constexpr std::uint32_t kGiveUpAttempt = TransmissionBudget::kMaxUnanswered;
 
-  // Becomes the active exchange and starts the receive thread; sends nothing.
+  // Becomes the active exchange, discards the port's pending input and starts
+  // the receive thread; sends nothing.
   CModbus(void* owner, CComport* port, PortHandle handle, std::uint32_t slaveId, std::uint32_t group);
   virtual ~CModbus();
   CModbus(const CModbus&) = delete;

@@ -80,6 +80,8 @@ bool SerialPort::Configure(int baudRate) {
 
 bool SerialPort::Purge() { return !gone_ && Check(::tcflush(fd_, TCIOFLUSH)); }
 
+bool SerialPort::PurgeInput() { return !gone_ && Check(::tcflush(fd_, TCIFLUSH)); }
+
 
 int SerialPort::QueuedInput() {
   int count = 0;

@@ -792,6 +792,31 @@ TEST_F(ModbusHandLine, AReplyWaitingUnreadWhenTheRequestGoesOutAgainAnswersIt) {
   EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
 }
 
+// A reply that came while no exchange ran (late for an exchange that has
+// ended) waits unread on the line: the next exchange does not take it for
+// the reply to its first request, a read of the same size.
+TEST_F(ModbusHandLine, AReplyLeftFromAnEndedExchangeIsNotTaken) {
+  SimController controller(300, 20099);
+  std::vector<std::uint8_t> stale{0x01, 0x03, 0x02, 0x0A, 0x0B};
+  SimController::AppendCrc(stale);
+  Answer(stale);
+  std::atomic<bool> answered{false};
+  std::thread slave([&] {
+    const std::vector<std::uint8_t> request = Take(8);
+    if (request.size() != 8) return;
+    Answer(controller.Answer(kId, request.data() + 1, request.size() - 3));
+    answered.store(true);
+  });
+  harness.Begin(nullptr, handle, kId, 4);  // the receive thread starts after the request: both replies wait
+  harness.modbus->SendCurrent();
+  const bool replied = harness.Loop().RunUntil([&] { return answered.load(); }, std::chrono::seconds(10));
+  slave.join();
+  ASSERT_TRUE(replied);
+  port.StartReceive(&CModbus::RxByteThunk, handle);
+  EXPECT_TRUE(harness.Wait());
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
+}
+
 // The reply to the first transmission is still arriving when the time-out
 // sends the request again: it is cut off, as ever, but it came, so nothing
 // is owed afterwards, and the next read of that size is taken at once.
