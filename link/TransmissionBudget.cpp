@@ -1,13 +1,15 @@
 #include "link/TransmissionBudget.h"
 
+#include <algorithm>
+
 void TransmissionBudget::Reset() { *this = TransmissionBudget{}; }
 
 std::uint32_t TransmissionBudget::Next() {
   if (open_ && !good_) ++unanswered_;
   open_ = false;
   good_ = false;
-  const bool spent = unanswered_ >= kMaxUnanswered || transmissions_ >= kMaxTransmissions;
-  return spent && unanswered_ < kMaxUnanswered ? kMaxUnanswered : unanswered_;
+  if (transmissions_ >= kMaxTransmissions) return std::max(unanswered_, kMaxUnanswered);
+  return unanswered_;
 }
 
 void TransmissionBudget::Transmitted() {
