@@ -735,6 +735,16 @@ class ModbusHandLine : public ::testing::Test {
   void Answer(const std::vector<std::uint8_t>& frame) {
     EXPECT_EQ(::write(master_, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
   }
+  // Sends the request of a one-request group with no receive thread, so that
+  // what the slave answers waits unread; once `slaveDone` is set, starts the
+  // receive thread. False when the slave never got done.
+  bool SendWhileNotReceiving(std::uint32_t group, const std::atomic<bool>& slaveDone) {
+    harness.Begin(nullptr, handle, kId, group);
+    harness.modbus->SendCurrent();
+    if (!harness.Loop().RunUntil([&] { return slaveDone.load(); }, std::chrono::seconds(10))) return false;
+    port.StartReceive(&CModbus::RxByteThunk, handle);
+    return true;
+  }
   // Answers; then the line hangs up when the master next writes: that
   // transmission fails.
   void AnswerThenHangUp(const std::vector<std::uint8_t>& frame) {
@@ -781,12 +791,9 @@ TEST_F(ModbusHandLine, AReplyWaitingUnreadWhenTheRequestGoesOutAgainAnswersIt) {
     Answer(controller.Answer(kId, request.data() + 1, request.size() - 3));
     resent.store(Take(8).size() == 8);
   });
-  harness.Begin(nullptr, handle, kId, 4);  // no receive thread yet: the reply waits unread
-  harness.modbus->SendCurrent();
-  const bool sentAgain = harness.Loop().RunUntil([&] { return resent.load(); }, std::chrono::seconds(10));
+  const bool sentAgain = SendWhileNotReceiving(4, resent);
   slave.join();
   ASSERT_TRUE(sentAgain);
-  port.StartReceive(&CModbus::RxByteThunk, handle);
   EXPECT_TRUE(harness.Wait());
   EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1}));
   EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
@@ -807,12 +814,9 @@ TEST_F(ModbusHandLine, AReplyLeftFromAnEndedExchangeIsNotTaken) {
     Answer(controller.Answer(kId, request.data() + 1, request.size() - 3));
     answered.store(true);
   });
-  harness.Begin(nullptr, handle, kId, 4);  // the receive thread starts after the request: both replies wait
-  harness.modbus->SendCurrent();
-  const bool replied = harness.Loop().RunUntil([&] { return answered.load(); }, std::chrono::seconds(10));
+  const bool replied = SendWhileNotReceiving(4, answered);  // both replies wait unread
   slave.join();
   ASSERT_TRUE(replied);
-  port.StartReceive(&CModbus::RxByteThunk, handle);
   EXPECT_TRUE(harness.Wait());
   EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
 }
