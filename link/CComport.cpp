@@ -24,6 +24,7 @@ PortHandle CComport::OpenDevice(const std::string& device, int baudRate) {
 
 PortHandle CComport::SetBaud(int baudRate, PortHandle handle) {
   if (!handle || handle != port_.get()) return nullptr;
+  CModbus::LineRetuned(handle);
   const bool purged = port_->Purge();
   const bool configured = port_->Configure(baudRate);
   return (purged && configured) ? handle : nullptr;

@@ -1,7 +1,7 @@
 #include "link/CModbus.h"
 
-#include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -12,34 +12,28 @@ namespace {
 
 constexpr std::uint32_t kReadFunction = 0x03;
 constexpr std::uint32_t kFixedReplyLength = 8;  // write and echo replies
-constexpr int kDrainTimeouts = 2;       // a line quiet for this many reply time-outs is drained
-constexpr int kDrainLimitTimeouts = 3;  // a drain ends after this many, also on a line never quiet
-constexpr int kHoldDivisor = 10;        // a held reply waits for quiet for this part of the reply time-out
 
-// Guards every exchange's state shared by the UI, receive and timer threads.
-// Never held while a message is handled.
+// Guards every exchange's state shared by the UI, receive and timer threads,
+// and the lines' books. Never held while a message is handled.
 std::mutex g_gate;
 std::atomic<CModbus*> g_active{nullptr};
 std::uint64_t g_liveSerial = 0;  // the running exchange's serial; 0: none
 std::uint64_t g_lastSerial = 0;
+std::uint64_t g_lastRequest = 0;
+// The book of replies owed on each open port; it outlives the exchanges.
+std::map<PortHandle, std::shared_ptr<OwedReplies>> g_lines;
+
+std::shared_ptr<OwedReplies> LineLocked(PortHandle handle) {
+  std::shared_ptr<OwedReplies>& line = g_lines[handle];
+  if (!line) line = std::make_shared<OwedReplies>();
+  return line;
+}
 
 bool IsWriteGroup(std::uint32_t group) { return group == 7 || group == 9; }
 
 bool CrcMatches(const ModbusFrame& frame) {
   const std::uint32_t n = frame.length;
   return (frame.bytes[n - 2] | (frame.bytes[n - 1] << 8)) == CModbus::Crc16(frame.bytes, n - 2);
-}
-
-bool SameFrame(const ModbusFrame& a, const ModbusFrame& b) {
-  return a.length == b.length && std::memcmp(a.bytes, b.bytes, a.length) == 0;
-}
-
-// The form of a write or echo reply: its function and the fields it repeats.
-OwedReplies::Form FixedReplyForm(const ModbusFrame& frame) {
-  OwedReplies::Form form;
-  form.function = frame.bytes[1];
-  std::memcpy(form.fields.data(), frame.bytes + 2, form.fields.size());
-  return form;
 }
 
 }  // namespace
@@ -72,9 +66,10 @@ CModbus::CModbus(void* owner, CComport* port, PortHandle handle, std::uint32_t s
     serial_ = ++g_lastSerial;
     g_liveSerial = serial_;
     g_active.store(this);
+    line_ = LineLocked(handle_);
+    NewRequestLocked();
+    CatchUpInputLocked();
   }
-  // What came in while no exchange ran answers none of this one's requests.
-  if (handle_) handle_->PurgeInput();
   if (port_) port_->StartReceive(&CModbus::RxByteThunk, handle_);
 }
 
@@ -85,16 +80,21 @@ CModbus::~CModbus() {
   g_active.compare_exchange_strong(self, nullptr);
 }
 
+// What came in while no exchange ran began before any of this exchange's
+// transmissions: it may pay owed replies, and answers none of its requests.
+void CModbus::CatchUpInputLocked() {
+  if (!handle_) return;
+  std::uint8_t buffer[256];
+  std::optional<Notice> none;
+  for (long n = handle_->Read(buffer, sizeof buffer); n > 0; n = handle_->Read(buffer, sizeof buffer)) {
+    for (long i = 0; i < n; ++i) OnRxByteLocked(buffer[i], none);
+  }
+}
+
 void CModbus::StopLocked() {
   awaitingReply_.store(false);
   DisarmTimerLocked();
-  owed_.Clear();
-  draining_ = false;
   sendWaiting_ = false;
-  holding_ = false;
-  heldRefuted_ = false;
-  heldConfirmed_ = false;
-  candidateCount_ = 0;
   stopped_ = true;
   if (g_liveSerial == serial_) g_liveSerial = 0;
 }
@@ -112,6 +112,13 @@ void CModbus::PortClosing(PortHandle handle) {
   std::lock_guard<std::mutex> lock(g_gate);
   CModbus* active = g_active.load();
   if (active && active->handle_ == handle) active->StopLocked();
+  g_lines.erase(handle);
+}
+
+void CModbus::LineRetuned(PortHandle handle) {
+  std::lock_guard<std::mutex> lock(g_gate);
+  const auto line = g_lines.find(handle);
+  if (line != g_lines.end()) line->second->Clear();
 }
 
 void CModbus::ClearAssembly() {
@@ -123,13 +130,14 @@ void CModbus::ClearAssembly() {
   replyIndex_ = 0;
 }
 
+// A reply assembled meanwhile goes on: it answers an earlier transmission.
 void CModbus::SetRequestGroup(std::uint32_t group) {
   std::lock_guard<std::mutex> lock(g_gate);
   group_ = group;
   requestIndex_ = 0;
-  budget_.Reset();
+  attemptCount_ = 0;
   registerOffset_ = 0;
-  if (!draining_ && !holding_) ClearAssembly();  // a drain goes on assembling the replies it awaits
+  NewRequestLocked();
 }
 
 void CModbus::SetDataPointer(const std::uint8_t* data) {
@@ -147,6 +155,7 @@ void CModbus::StartWithOffset(std::int32_t offset) {
     std::lock_guard<std::mutex> lock(g_gate);
     registerOffset_ = offset;
     requestIndex_ = 0;
+    NewRequestLocked();
   }
   SendCurrent();
 }
@@ -154,66 +163,85 @@ void CModbus::StartWithOffset(std::int32_t offset) {
 void CModbus::SendNext() { SendCurrent(); }
 
 void CModbus::SendCurrent() {
-  Notice notice;
+  std::optional<Notice> notice;
   {
     std::lock_guard<std::mutex> lock(g_gate);
-    if (g_active.load() != this || stopped_ || failed_ || holding_ || awaitingReply_.load()) return;
-    if (draining_) {
-      sendWaiting_ = true;  // goes out once the line has drained
-      return;
-    }
-    notice = TransmitLocked();
+    if (g_active.load() != this || stopped_ || failed_ || sendWaiting_ || awaitingReply_.load()) return;
+    if (!SendLocked(notice)) return;
   }
-  Deliver(notice);  // touches nothing of the exchange
+  Deliver(*notice);  // touches nothing of the exchange
+}
+
+// Another request is current: no transmission of it has gone out yet.
+void CModbus::NewRequestLocked() { request_ = ++g_lastRequest; }
+
+// The current request goes out, or is given up, unless the line's owed
+// replies are settling; the send then waits for them.
+bool CModbus::SendLocked(std::optional<Notice>& notice) {
+  if (attemptCount_ < kGiveUpAttempt && WaitForLineLocked()) return false;
+  notice = TransmitLocked();
+  return true;
+}
+
+bool CModbus::WaitForLineLocked() {
+  const Clock::time_point now = Clock::now();
+  line_->Settle(now);
+  const std::optional<Clock::time_point> settles = line_->SettlesAt();
+  if (!settles) return false;
+  sendWaiting_ = true;
+  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(*settles - now));
+  return true;
 }
 
 bool CModbus::BuildRequest(ModbusFrame& frame) {
   const CCommand command;
-  functionCode_ = command.GetRequestFunctionCode(group_, requestIndex_);
-  expectedBytes_ = command.GetByteCount(group_, requestIndex_);
+  const std::uint32_t function = command.GetRequestFunctionCode(group_, requestIndex_);
   frame.bytes[0] = static_cast<std::uint8_t>(slaveId_);
-  frame.bytes[1] = static_cast<std::uint8_t>(functionCode_);
+  frame.bytes[1] = static_cast<std::uint8_t>(function);
   const std::size_t pdu = command.BuildPdu(group_, requestIndex_, frame.bytes + 2, registerOffset_, writeData_);
   if (pdu == 0) return false;
   const std::uint16_t crc = Crc16(frame.bytes, pdu + 2);
   frame.bytes[pdu + 2] = static_cast<std::uint8_t>(crc & 0xFF);
   frame.bytes[pdu + 3] = static_cast<std::uint8_t>(crc >> 8);
   frame.length = static_cast<std::uint32_t>(pdu + 4);
-  std::memcpy(requestFields_, frame.bytes + 2, sizeof requestFields_);
+  requestForm_ = OwedReplies::Form{};
+  requestForm_.slave = slaveId_;
+  requestForm_.function = function;
+  if (function == kReadFunction) {
+    requestForm_.byteCount = command.GetByteCount(group_, requestIndex_);
+  } else {
+    std::memcpy(requestForm_.fields.data(), frame.bytes + 2, requestForm_.fields.size());
+  }
   return true;
 }
 
-// Input already on its way is kept: a late reply to an earlier transmission
-// of this request still answers it, and one to an earlier request is told
-// apart by the owed replies, as if it came after this transmission. The
-// time-out runs from the end of the transmission.
+// Input already on its way is kept: it began before this transmission and
+// answers an earlier one. The time-out runs from the end of the transmission.
 bool CModbus::WriteRequest(const ModbusFrame& frame) {
   if (!handle_ || handle_->IsGone()) return false;
   if (!handle_->Write(frame.bytes, frame.length)) return false;
-  ++written_;
-  budget_.Transmitted();
+  line_->Transmitted(requestForm_, request_);
   ArmTimerLocked(CTimer::Delay());
   return true;
 }
 
-// One transmission of the current request, or its give-up once its budget
-// is spent. A send error is the exchange's last notice.
+// One transmission of the current request, or its give-up after three. A
+// send error is the exchange's last notice.
 CModbus::Notice CModbus::TransmitLocked() {
   DisarmTimerLocked();  // the time-out of an earlier transmission must not follow this one
-  CountUnderwayFrameLocked();
-  const std::uint32_t attempt = budget_.Next();
-  if (attempt < kGiveUpAttempt) {
+  sendWaiting_ = false;
+  if (attemptCount_ < kGiveUpAttempt) {
     ModbusFrame frame;
     const bool built = BuildRequest(frame);
     if (built && handle_) awaitingReply_.store(true);
     status_.error = (built && WriteRequest(frame)) ? 0 : 1;
     failed_ = status_.error != 0;
   } else {
-    LeaveRequestLocked();
+    NewRequestLocked();  // a late reply to it is no longer the current request's
   }
   status_.requestIndex = requestIndex_;
-  status_.attempt = attempt;
-  ClearAssembly();
+  status_.attempt = attemptCount_;
+  ++attemptCount_;
   return MakeNotice(SendingMessage());
 }
 
@@ -252,234 +280,112 @@ void CModbus::RxByteThunk(std::uint8_t byte) {
   Deliver(*notice);
 }
 
-// Reply assembly, one byte at a time. True when a notice is to be delivered.
+// Reply assembly, one byte at a time: a frame of a form that some
+// transmission on the line's book awaits. True when a notice is to be
+// delivered.
 bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
-  if (draining_ || holding_) lastByteAt_ = Clock::now();
   ModbusFrame& r = reply_;
-  if (r.expectedLength != 0 && replyIndex_ >= r.expectedLength) return false;  // after a complete frame
   if (r.slave == 0) {
     replyIndex_ = 0;
     r.bytes[0] = byte;
     if (byte != slaveId_) return false;
     r.slave = byte;
+    replyBegan_ = line_->Transmissions();
   } else if (r.function == 0) {
-    if (byte != functionCode_) {
-      r.slave = 0;
-      r.expectedLength = 0;
-      replyIndex_ = 0;
+    if (!line_->Expects(slaveId_, byte)) {
+      ClearAssembly();
       return false;
     }
     r.function = byte;
   } else if (r.expectedLength == 0) {
-    if (functionCode_ != kReadFunction) {
+    if (r.function != kReadFunction) {
       r.expectedLength = kFixedReplyLength;
-    } else if (byte == expectedBytes_ && expectedBytes_ + 5 < ModbusFrame::kCapacity) {
-      r.expectedLength = byte + 5;
+    } else if (line_->ExpectsRead(slaveId_, byte) && byte + 5u < ModbusFrame::kCapacity) {
+      r.expectedLength = byte + 5u;
     } else {
-      r.slave = 0;
-      r.function = 0;
-      replyIndex_ = 0;
+      ClearAssembly();
       return false;
     }
   }
   r.bytes[replyIndex_++] = byte;
-  if (replyIndex_ < r.expectedLength || r.expectedLength == 0) return false;
+  if (r.expectedLength == 0 || replyIndex_ < r.expectedLength) return false;
   r.length = replyIndex_;
   r.bytes[replyIndex_] = 0;
-  if (draining_) return OnOwedFrameLocked(notice);
-  if (RepeatsAnotherRequest(r)) {  // an earlier request's reply: hunt on
-    owed_.Pay(FixedReplyForm(r));
-    ClearAssembly();
-    return false;
-  }
-  if (holding_) {  // a second frame of the held reply's form
-    CountFrameLocked();
-    heldRefuted_ = true;
-    if (!heldConfirmed_ && CrcMatches(r) && IsConfirmedLocked(r)) {
-      held_ = r;
-      heldConfirmed_ = true;
-    }
-    KeepCandidateLocked(r);
-    ClearAssembly();
-    return false;
-  }
-  return OnReplyLocked(notice);
+  const ModbusFrame frame = r;
+  ClearAssembly();
+  if (!CrcMatches(frame)) return OnBadFrameLocked(frame, replyBegan_, notice);
+  return OnFrameLocked(frame, replyBegan_, notice);
 }
 
-// A complete frame of the current request's form. Taken at once, or held
-// when replies of its form are owed to earlier transmissions.
-bool CModbus::OnReplyLocked(std::optional<Notice>& notice) {
-  if (!awaitingReply_.exchange(false)) {  // between requests: a late frame
-    owed_.Pay(ReplyForm());
-    ClearAssembly();
-    return false;
-  }
-  const bool mayBeLate = owed_.Owes(ReplyForm());
-  CountFrameLocked();
-  DisarmTimerLocked();
-  if (mayBeLate) {
-    HoldReplyLocked();
-    return false;
-  }
-  const ModbusFrame frame = reply_;
-  return OnFrameLocked(frame, notice);
-}
-
-OwedReplies::Form CModbus::ReplyForm() const {
+OwedReplies::Form CModbus::FormOf(const ModbusFrame& frame) const {
   OwedReplies::Form form;
-  form.function = functionCode_;
-  if (functionCode_ == kReadFunction) {
-    form.byteCount = expectedBytes_;
+  form.slave = frame.bytes[0];
+  form.function = frame.bytes[1];
+  if (form.function == kReadFunction) {
+    form.byteCount = frame.bytes[2];
   } else {
-    std::memcpy(form.fields.data(), requestFields_, form.fields.size());
+    std::memcpy(form.fields.data(), frame.bytes + 2, form.fields.size());
   }
   return form;
 }
 
-// A frame of the current request's form answers one of its transmissions or,
-// beyond their number, pays off an owed reply. Either way one reply of this
-// form fewer may still come.
-void CModbus::CountFrameLocked() {
-  if (answered_ < written_) {
-    ++answered_;
-  } else {
-    owed_.Pay(ReplyForm());
-  }
+bool CModbus::IsCurrent(const OwedReplies::Claim& claim) const {
+  return claim.request == request_ && (awaitingReply_.load() || sendWaiting_);
 }
 
-// A reply still arriving when the request goes out again (late by a moment)
-// is cut off by the cleared assembly, but it has come and will not come
-// again: it answers a transmission, or pays off an owed reply, like a whole
-// one. Counted by the form it was assembled under.
-void CModbus::CountUnderwayFrameLocked() {
-  if (reply_.expectedLength != 0 && replyIndex_ < reply_.expectedLength) CountFrameLocked();
+// A good frame answers the first transmission on the book that it can. Of
+// the current request: its reply. Of an earlier one: dropped, and a send
+// that waited for it may go.
+bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::uint64_t began, std::optional<Notice>& notice) {
+  const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), began);
+  if (!claim) return false;  // answers nothing on the book
+  line_->Answered(*claim, began, Clock::now(), CTimer::Delay());
+  if (IsCurrent(*claim)) return TakeReplyLocked(frame, notice);
+  return ResumeSendLocked(notice);
 }
 
-// A write reply repeats the request's start register and register count, an
-// echo reply its sub-function and test data. One that repeats other fields
-// under a good CRC answers an earlier request.
-bool CModbus::RepeatsAnotherRequest(const ModbusFrame& frame) const {
-  return functionCode_ != kReadFunction && CrcMatches(frame) &&
-         std::memcmp(frame.bytes + 2, requestFields_, sizeof requestFields_) != 0;
+// A frame that fails its CRC, of the current request: the request goes out
+// again at once. Of an earlier one, or noise: the time-out decides.
+bool CModbus::OnBadFrameLocked(const ModbusFrame& frame, std::uint64_t began, std::optional<Notice>& notice) {
+  const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), began, false);
+  if (!claim || !IsCurrent(*claim)) return false;
+  line_->Refused(*claim);
+  awaitingReply_.store(false);
+  return SendLocked(notice);
 }
 
-// Reply check: a bad reply is answered by an immediate new transmission; a
-// good one is reported at once.
-bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
-  bool good = CrcMatches(frame);
-  if (good && functionCode_ == kReadFunction) {
-    const std::uint32_t start = CCommand().GetAddress(group_, requestIndex_);
-    good = DecodeReadData(status_, start, frame.bytes + 3, expectedBytes_);
-  }
-  if (!good) {
-    budget_.FrameRefused();
-    notice = TransmitLocked();
-    return true;
-  }
-  if (IsWriteGroup(group_) && writeData_) writeData_ += expectedBytes_;
-  ++requestIndex_;
-  budget_.Reset();
-  notice = MakeNotice(RecvDataMessage());
-  LeaveRequestLocked();
-  return true;
-}
-
-// The current request is done with: answered, or given up. A transmission of
-// it that got no reply may still be answered, and that answer must not pass
-// for the next request's reply (reads of equal size look alike). So the next
-// transmission waits until the owed replies have come and been dropped, or
-// the line has stayed quiet for twice the reply time-out.
-void CModbus::LeaveRequestLocked() {
-  const std::uint32_t unanswered = written_ - answered_;
-  written_ = 0;
-  answered_ = 0;
-  candidateCount_ = 0;
-  if (unanswered == 0) return;
-  owed_.Add(ReplyForm(), unanswered);
-  draining_ = true;
+// The current request's reply. One that does not decode is answered by a
+// transmission at once; a good one is reported.
+bool CModbus::TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
+  awaitingReply_.store(false);
   sendWaiting_ = false;
-  waitBegan_ = lastByteAt_ = Clock::now();
-  ClearAssembly();
-  ArmTimerLocked(kDrainTimeouts * CTimer::Delay());
-}
-
-// A reply owed to the request left behind: dropped; the last one ends the drain.
-bool CModbus::OnOwedFrameLocked(std::optional<Notice>& notice) {
-  ClearAssembly();
-  owed_.Pay(ReplyForm());
-  if (owed_.Owes(ReplyForm())) return false;
-  return EndDrainLocked(notice);
-}
-
-// True once the line has been quiet for `needed`, or the wait has lasted
-// `limit`; otherwise the timer is armed for the rest.
-bool CModbus::QuietForLocked(std::chrono::milliseconds needed, std::chrono::milliseconds limit) {
-  const Clock::time_point now = Clock::now();
-  const auto left = std::min(needed - (now - lastByteAt_), limit - (now - waitBegan_));
-  if (left <= Clock::duration::zero()) return true;
-  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(left));
-  return false;
-}
-
-// The drain's timer: the drain ends once the line has been quiet long enough.
-bool CModbus::OnQuietLineLocked(std::optional<Notice>& notice) {
-  if (!QuietForLocked(kDrainTimeouts * CTimer::Delay(), kDrainLimitTimeouts * CTimer::Delay())) return false;
-  return EndDrainLocked(notice);
-}
-
-// The line is drained: a send that waited goes out now. Replies still owed
-// stay on the books.
-bool CModbus::EndDrainLocked(std::optional<Notice>& notice) {
-  draining_ = false;
   DisarmTimerLocked();
-  if (!sendWaiting_) return false;
-  sendWaiting_ = false;
-  notice = TransmitLocked();
-  return true;
-}
-
-// A reply of a form that is owed: held until the line has been quiet for a
-// while after it, so that a frame that follows it at once shows.
-void CModbus::HoldReplyLocked() {
-  held_ = reply_;
-  holding_ = true;
-  heldRefuted_ = false;
-  heldConfirmed_ = CrcMatches(held_) && IsConfirmedLocked(held_);
-  KeepCandidateLocked(held_);
-  waitBegan_ = lastByteAt_ = Clock::now();
-  ClearAssembly();
-  ArmTimerLocked(CTimer::Delay() / kHoldDivisor);
-}
-
-// The hold's timer, once the line is quiet (or the hold has lasted a reply
-// time-out). A reply that repeats another frame the request got is taken: a
-// late reply and the request's own are not alike. So is a lone good reply
-// whose form is no longer owed. Otherwise the request goes out again: to
-// confirm the reply, or because another frame of its form came (or began)
-// while it was held, or because it is bad.
-bool CModbus::EndHoldLocked(std::optional<Notice>& notice) {
-  if (!QuietForLocked(CTimer::Delay() / kHoldDivisor, CTimer::Delay())) return false;
-  holding_ = false;
-  const bool lone = !heldRefuted_ && reply_.slave == 0 && CrcMatches(held_);
-  heldRefuted_ = false;
-  if (heldConfirmed_ || (lone && !owed_.Owes(ReplyForm()))) return OnFrameLocked(held_, notice);
-  notice = TransmitLocked();
-  return true;
-}
-
-// Good frames of the request's form that came while its form is owed: the
-// transmission got a reply, and the frame is kept to confirm a later one.
-void CModbus::KeepCandidateLocked(const ModbusFrame& frame) {
-  if (!CrcMatches(frame)) return;
-  budget_.GoodFrame();
-  if (candidateCount_ < kMaxCandidates) candidates_[candidateCount_++] = frame;
-}
-
-bool CModbus::IsConfirmedLocked(const ModbusFrame& frame) const {
-  for (std::uint32_t i = 0; i < candidateCount_; ++i) {
-    if (SameFrame(candidates_[i], frame)) return true;
+  if (frame.bytes[1] == kReadFunction) {
+    const std::uint32_t start = CCommand().GetAddress(group_, requestIndex_);
+    if (!DecodeReadData(status_, start, frame.bytes + 3, frame.bytes[2])) return SendLocked(notice);
   }
-  return false;
+  if (IsWriteGroup(group_) && writeData_) writeData_ += CCommand().GetByteCount(group_, requestIndex_);
+  ++requestIndex_;
+  attemptCount_ = 0;
+  NewRequestLocked();
+  notice = MakeNotice(RecvDataMessage());
+  return true;
+}
+
+// A send that waited for the line goes out once nothing settles any more.
+bool CModbus::ResumeSendLocked(std::optional<Notice>& notice) {
+  if (!sendWaiting_ || line_->SettlesAt()) return false;
+  return SendLocked(notice);
+}
+
+// The timer: the reply time-out, or the end of a wait for the line.
+bool CModbus::OnTimerLocked(std::optional<Notice>& notice) {
+  if (sendWaiting_) {
+    sendWaiting_ = false;
+    return SendLocked(notice);
+  }
+  if (!awaitingReply_.exchange(false)) return false;  // the reply has taken the request
+  return SendLocked(notice);
 }
 
 void CModbus::ArmTimerLocked(std::chrono::milliseconds delay) {
@@ -502,15 +408,7 @@ void CModbus::OnTimeoutThunk(std::uint64_t serial, std::uint64_t ticket) {
         active->timerTicket_ != ticket) {
       return;
     }
-    if (active->draining_) {
-      if (!active->OnQuietLineLocked(notice)) return;
-    } else if (active->holding_) {
-      if (!active->EndHoldLocked(notice)) return;
-    } else if (active->awaitingReply_.exchange(false)) {
-      notice = active->TransmitLocked();
-    } else {
-      return;  // the reply has taken the request
-    }
+    if (!active->OnTimerLocked(notice)) return;
   }
   Deliver(*notice);
 }

@@ -1,37 +1,64 @@
 #include "link/OwedReplies.h"
 
-void OwedReplies::Add(const Form& form, std::uint32_t count) {
-  if (count == 0) return;
-  for (std::size_t i = 0; i < size_; ++i) {
-    if (entries_[i].form == form) {
-      entries_[i].count += count;
-      return;
-    }
-  }
-  if (size_ == kForms) {
-    overflow_ = true;
-    return;
-  }
-  entries_[size_++] = Entry{form, count};
+#include <algorithm>
+
+void OwedReplies::Transmitted(const Form& form, std::uint64_t request) {
+  if (entries_.size() == kCapacity) entries_.pop_front();
+  entries_.push_back(Entry{form, request, transmissions_++});
 }
 
-bool OwedReplies::Owes(const Form& form) const {
-  if (overflow_) return true;
-  for (std::size_t i = 0; i < size_; ++i) {
-    if (entries_[i].form == form) return true;
-  }
-  return false;
+bool OwedReplies::Expects(std::uint32_t slave, std::uint32_t function) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return e.form.slave == slave && e.form.function == function; });
 }
 
-void OwedReplies::Pay(const Form& form) {
-  for (std::size_t i = 0; i < size_; ++i) {
-    if (entries_[i].form != form) continue;
-    if (--entries_[i].count == 0) entries_[i] = entries_[--size_];
-    return;
+bool OwedReplies::ExpectsRead(std::uint32_t slave, std::uint32_t byteCount) const {
+  Form read;
+  read.slave = slave;
+  read.function = 0x03;
+  read.byteCount = byteCount;
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.form == read; });
+}
+
+bool OwedReplies::Matches(const Form& entry, const Form& reply, bool fieldsKnown) {
+  if (fieldsKnown) return entry == reply;
+  return entry.slave == reply.slave && entry.function == reply.function && entry.byteCount == reply.byteCount;
+}
+
+std::optional<OwedReplies::Claim> OwedReplies::FirstClaim(const Form& form, std::uint64_t began,
+                                                          bool fieldsKnown) const {
+  for (const Entry& e : entries_) {
+    if (e.number >= began) break;
+    if (Matches(e.form, form, fieldsKnown)) return Claim{e.number, e.request};
   }
+  return std::nullopt;
+}
+
+void OwedReplies::Answered(const Claim& claim, std::uint64_t began, Clock::time_point now, Clock::duration quiet) {
+  EraseBelow(claim.number + 1);
+  waitingBelow_ = began;
+  settleAt_ = now + quiet;
+}
+
+void OwedReplies::Refused(const Claim& claim) {
+  const auto at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.number == claim.number; });
+  if (at != entries_.end()) entries_.erase(at);
+}
+
+std::optional<OwedReplies::Clock::time_point> OwedReplies::SettlesAt() const {
+  if (entries_.empty() || entries_.front().number >= waitingBelow_) return std::nullopt;
+  return settleAt_;
+}
+
+void OwedReplies::Settle(Clock::time_point now) {
+  if (now >= settleAt_) EraseBelow(waitingBelow_);
+}
+
+void OwedReplies::EraseBelow(std::uint64_t number) {
+  while (!entries_.empty() && entries_.front().number < number) entries_.pop_front();
 }
 
 void OwedReplies::Clear() {
-  size_ = 0;
-  overflow_ = false;
+  entries_.clear();
+  waitingBelow_ = 0;
 }

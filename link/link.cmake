@@ -9,5 +9,4 @@ vmq_library(vmq_link
     ${CMAKE_CURRENT_LIST_DIR}/CRxdThread.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CTimer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OwedReplies.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/TransmissionBudget.cpp
   PUBLIC_LIBS vmq_platform_core)

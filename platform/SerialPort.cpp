@@ -80,8 +80,6 @@ bool SerialPort::Configure(int baudRate) {
 
 bool SerialPort::Purge() { return !gone_ && Check(::tcflush(fd_, TCIOFLUSH)); }
 
-bool SerialPort::PurgeInput() { return !gone_ && Check(::tcflush(fd_, TCIFLUSH)); }
-
 int SerialPort::QueuedInput() {
   int count = 0;
   if (gone_ || !Check(::ioctl(fd_, FIONREAD, &count))) return -1;

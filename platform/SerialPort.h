@@ -25,8 +25,6 @@ class SerialPort {
   bool Configure(int baudRate);
   // Discards both queues (input and unsent output).
   bool Purge();
-  // Discards the input queue only.
-  bool PurgeInput();
   // Bytes waiting to be read; -1 on failure.
   int QueuedInput();
   // Non-blocking read of what is there; -1 on failure (EAGAIN reads as 0).

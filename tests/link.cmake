@@ -3,7 +3,6 @@ vmq_add_gtest(test_link_tables
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/link/CommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/EepromMapTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/link/TransmissionBudgetTest.cpp
   LIBS vmq_link
   LABELS link unit)
 

@@ -29,7 +29,7 @@ struct LossCase {
 class ModbusLostReplies : public ::testing::TestWithParam<LossCase> {
  protected:
   static constexpr int kDrawn = 200;  // requests the pattern covers: more than a run sends
-  static constexpr int kWindow = 6;   // the most transmissions of one request
+  static constexpr int kWindow = 6;   // two requests' worth of transmissions: stricter than one request's three
 
   // The first pattern from the case's seed on that a request can survive.
   static SimLossPattern Pattern(const LossCase& c) {

@@ -358,23 +358,23 @@ TEST_F(ModbusSim, CutLineEndsWithSendError) {
   EXPECT_TRUE(sim->IsCut());
 }
 
-// Replies owed to earlier transmissions of a request come while later
-// requests wait for their own replies, which the slave may not give: they
-// never pass for those replies. Reads of equal size cannot be told apart by
+// Late replies from a busy controller: it answers a request late, and the
+// requests that came meanwhile after it, each in turn. Replies owed to
+// earlier transmissions then come while later requests wait for their own:
+// they never pass for those. Reads of equal size cannot be told apart by
 // their content.
 //
 // Rows without a late time: the reply comes after the test's time-out and
 // before a second one ends; one round of the group. Rows with one: the
-// line's own time-out (100 ms) and replies that come that long after their
-// request, so that most of them come after the line was drained and the next
-// requests went out; the write groups read back what they wrote, as a write
-// does, and the step groups run step after step, as the backup and the write
-// do. Rounds go on, on the same exchange, until every late reply has come,
-// and one round more. Every reply reported is its own request's and every
-// write landed. Where late replies of several requests meet, the master may
-// not tell which reply is a request's own and give the request up, as it
-// should; a run of a group is then started once more, as a technician would
-// after the communication error, and that one gets through.
+// line's own time-out (100 ms), and replies that come that long after their
+// request; the write groups read back what they wrote, as a write does, and
+// the step groups run step after step, as the backup and the write do.
+// Rounds go on, on the same exchange, until every late reply has come, and
+// one round more. Every reply reported is its own request's and every write
+// landed. A controller busy for longer than three time-outs makes the
+// master give the request up, as it should; the run of the group is then
+// started again at once, as a technician would after the communication
+// error, until it gets through.
 struct LateCase {
   std::vector<const char*> faults;
   std::uint32_t group;
@@ -403,6 +403,23 @@ std::vector<std::uint32_t> StepItemValues(const StepImage& steps, std::size_t n)
     values.push_back(value);
   }
   return values;
+}
+
+// A run given up lasts three time-outs: this many outlast a controller busy for 2 s.
+constexpr int kMaxRuns = 12;
+
+// Runs a group until it gets through, started again at once after each
+// give-up, at most `runs` times; the notices are the last run's.
+bool RunUntilThrough(LinkHarness& harness, int runs, std::uint32_t group, const std::uint8_t* data = nullptr,
+                     std::int32_t offset = 0) {
+  std::vector<std::vector<int>> givenUp;
+  for (int run = 0; run < runs; ++run) {
+    harness.notices.clear();
+    if (harness.Run(group, data, offset)) return true;
+    givenUp.push_back(harness.Trace());
+  }
+  ADD_FAILURE() << "given up: " << ::testing::PrintToString(givenUp);
+  return false;
 }
 
 class ModbusLateReplies : public ModbusSim, public ::testing::WithParamInterface<LateCase> {
@@ -434,18 +451,10 @@ class ModbusLateReplies : public ModbusSim, public ::testing::WithParamInterface
         FAIL() << "group " << group;
     }
   }
-  // One run of a group with only its own notices; started once more after a
-  // give-up on a line with late replies.
+  // One run of a group with only its own notices; on a line with late
+  // replies, started again at once after a give-up.
   bool Run(std::uint32_t group, const std::uint8_t* data = nullptr, std::int32_t offset = 0) {
-    harness.notices.clear();
-    if (harness.Run(group, data, offset)) return true;
-    if (!GetParam().lateMs) return false;
-    const std::vector<int> first = harness.Trace();
-    harness.notices.clear();
-    const bool again = harness.Run(group, data, offset);
-    EXPECT_TRUE(again) << "attempts " << ::testing::PrintToString(first) << ", then "
-                       << ::testing::PrintToString(harness.Trace());
-    return again;
+    return RunUntilThrough(harness, GetParam().lateMs ? kMaxRuns : 1, group, data, offset);
   }
   void ReadParams() {
     ASSERT_TRUE(Run(6));
@@ -509,8 +518,8 @@ TEST_P(ModbusLateReplies, NeverAnswerTheNextRequest) {
   Round(c.group, round, true);  // after the last late reply
 }
 
-// Rows of late replies after the drain: each group at each late time, on a
-// line paced at its rate and on an instant one.
+// Rows of late replies: each group at each late time, on a line paced at
+// its rate and on an instant one.
 std::vector<LateCase> LateRows() {
   std::vector<LateCase> rows{
       LateCase{{"late:1-2"}, 11}, LateCase{{"late:2-3"}, 11}, LateCase{{"late:1-2"}, 6}, LateCase{{"late:2-3"}, 6},
@@ -521,14 +530,16 @@ std::vector<LateCase> LateRows() {
     std::uint32_t group;
     std::vector<const char*> faults;
   };
-  // Reads of 32 bytes in the first rounds (a write's read-backs follow its
-  // writes), and for the writes a write request too.
-  const GroupFaults groups[] = {{6, {"late:3,30,60,90"}},
+  // Several late replies in a group: reads of 32 bytes in the first rounds
+  // (a write's read-backs follow its writes), and for the writes a write
+  // request too.
+  const GroupFaults groups[] = {{11, {"late:2,5"}},
+                                {6, {"late:3,30,60,90"}},
                                 {8, {"late:3,30,60,90"}},
                                 {7, {"late:3,30,45,80,95"}},
                                 {9, {"late:3,70,90,110"}}};
   for (const GroupFaults& g : groups) {
-    for (const int lateMs : {250, 400, 700, 1000, 2000}) {
+    for (const int lateMs : {120, 250, 400, 700, 1000, 2000}) {
       for (const bool pace : {false, true}) rows.push_back(LateCase{g.faults, g.group, lateMs, pace});
     }
   }
@@ -541,6 +552,60 @@ INSTANTIATE_TEST_SUITE_P(Replies, ModbusLateReplies, ::testing::ValuesIn(LateRow
   if (c.lateMs) name += "Late" + std::to_string(c.lateMs) + "ms" + (c.pace ? "Paced" : "Instant");
   return name;
 });
+
+// A late reply where an exchange or a group ends, with the next one
+// started at once: the replies still owed come first and are not taken for
+// the next requests, reads of the same size.
+struct LateEndCase {
+  int lateMs;
+  bool pace;
+};
+
+class ModbusLateAtTheEnd : public ModbusSim, public ::testing::WithParamInterface<LateEndCase> {
+ protected:
+  void SetUp() override {
+    SimConfig config = TestConfig();
+    config.lateMs = GetParam().lateMs;
+    config.pace = GetParam().pace;
+    StartSim(config);
+    CTimer::SetDelay(CTimer::kDelay);
+  }
+  void ReadStep(std::size_t n) {
+    ASSERT_TRUE(RunUntilThrough(harness, kMaxRuns, 8, nullptr, static_cast<std::int32_t>((n - 1) * 16)));
+    EXPECT_EQ(harness.Values(), StepItemValues(sim->Controller().StepArea(), n)) << "step " << n;
+  }
+};
+
+// Group 11 ends with the APL read, late; group 11 again at once, on the
+// same exchange: its SV read is a read of that size.
+TEST_P(ModbusLateAtTheEnd, LastRequestOfAGroupThenTheNextGroup) {
+  Fault("late:2");
+  harness.Begin(&port, handle, kId, 11);
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(RunUntilThrough(harness, kMaxRuns, 11)) << "round " << round;
+    EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099})) << "round " << round;
+  }
+}
+
+// A step read late, the exchange ended after its last notice (given up or
+// answered), and a new exchange started at once that reads the next step.
+TEST_P(ModbusLateAtTheEnd, EndedExchangeThenANewOne) {
+  Fault("late:1");
+  harness.Begin(&port, handle, kId, 8);
+  harness.Run(8, nullptr, 4 * 16);  // step 5; given up when the controller stays busy
+  harness.modbus.reset();
+  harness.Begin(&port, handle, kId, 8);
+  ReadStep(6);
+  ReadStep(5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusLateAtTheEnd,
+                         ::testing::Values(LateEndCase{150, false}, LateEndCase{150, true}, LateEndCase{700, false},
+                                           LateEndCase{700, true}, LateEndCase{2000, false}, LateEndCase{2000, true}),
+                         [](const auto& info) {
+                           return "Late" + std::to_string(info.param.lateMs) + "ms" +
+                                  (info.param.pace ? "Paced" : "Instant");
+                         });
 
 // A write or echo reply that repeats another request's fields answers an
 // earlier request: it is hunted over, and the request goes out again after
@@ -822,9 +887,10 @@ TEST_F(ModbusHandLine, AReplyLeftFromAnEndedExchangeIsNotTaken) {
 }
 
 // The reply to the first transmission is still arriving when the time-out
-// sends the request again: it is cut off, as ever, but it came, so nothing
-// is owed afterwards, and the next read of that size is taken at once.
-TEST_F(ModbusHandLine, AReplyCutOffByTheNextTransmissionIsNotOwed) {
+// sends the request again: it is not cut off. It began before that
+// transmission, so it answers the first one; the second one's reply follows
+// it and is counted, not taken for the next read of that size.
+TEST_F(ModbusHandLine, AReplyUnderwayWhenTheRequestGoesOutAgainAnswersIt) {
   SimController controller(300, 20099);
   int requests = 0;
   std::thread slave([&] {
@@ -835,10 +901,11 @@ TEST_F(ModbusHandLine, AReplyCutOffByTheNextTransmissionIsNotOwed) {
         continue;
       }
       Answer({reply.begin(), reply.begin() + 4});
-      if (Take(8).size() != 8) return;
+      const std::vector<std::uint8_t> again = Take(8);
+      if (again.size() != 8) return;
       ++requests;
       Answer({reply.begin() + 4, reply.end()});  // the rest, after the next transmission
-      Answer(reply);                              // the next transmission's own
+      Answer(controller.Answer(kId, again.data() + 1, again.size() - 3));  // the next transmission's own
     }
   });
   harness.Begin(&port, handle, kId, 11);
@@ -850,25 +917,34 @@ TEST_F(ModbusHandLine, AReplyCutOffByTheNextTransmissionIsNotOwed) {
   EXPECT_EQ(requests, 3);
 }
 
-// A reply owed to an earlier transmission comes after the drain, in place of
-// the reply to the next request, which the slave does not give. The reads of
-// the SV and the APL number are of equal size: it is not taken for the APL
-// number; the request goes out again until two of its transmissions got the
-// same reply. Transmissions that got a good frame use up none of the
-// request's three.
-TEST_F(ModbusHandLine, LateReplyInPlaceOfAMissingOneIsNotTaken) {
+// A slave that answers in order, but not every transmission: the script
+// says, for each request it gets, whether it answers (1) or not (0), and
+// which transmissions it answers only later, right before its reply to the
+// one that comes next (2). SV and APL reads are of equal size.
+struct OrderCase {
+  const char* name;
+  std::vector<int> script;
+  std::vector<int> trace;
+};
+
+class ModbusLineOrder : public ModbusHandLine, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(ModbusLineOrder, EveryReplyIsItsOwnRequests) {
+  const OrderCase& c = GetParam();
   SimController controller(300, 20099);
   std::thread slave([&] {
-    std::vector<std::uint8_t> late;
-    for (int i = 0; i < 5; ++i) {
+    std::vector<std::vector<std::uint8_t>> held;
+    for (const int answer : c.script) {
       const std::vector<std::uint8_t> request = Take(8);
       if (request.size() != 8) return;
       const std::vector<std::uint8_t> reply = controller.Answer(kId, request.data() + 1, request.size() - 3);
-      if (i == 0) {
-        late = reply;  // the first transmission is answered only after the drain
+      if (answer == 2) {
+        held.push_back(reply);
         continue;
       }
-      Answer(i == 2 ? late : reply);
+      for (const auto& late : held) Answer(late);
+      held.clear();
+      if (answer == 1) Answer(reply);
     }
   });
   harness.Begin(&port, handle, kId, 11);
@@ -876,38 +952,60 @@ TEST_F(ModbusHandLine, LateReplyInPlaceOfAMissingOneIsNotTaken) {
   slave.join();
   EXPECT_TRUE(done);
   EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
-  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 0, 0, -1}));
+  EXPECT_EQ(harness.Trace(), c.trace);
 }
 
-// After a lost reply, every transmission of the next read of that size gets
-// a good reply, but each holds another value: none confirms another, and the
-// request is given up after six transmissions.
-TEST_F(ModbusHandLine, RepliesThatNeverConfirmEachOtherEndAfterSixTransmissions) {
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ModbusLineOrder,
+    ::testing::Values(
+        // The plain retry: the lost reply costs one transmission.
+        OrderCase{"LostReply", {0, 1, 1}, {0, 1, -1, 0, -1}},
+        // Late: the SV read's first reply comes just before its second's.
+        OrderCase{"LateReply", {2, 1, 1}, {0, 1, -1, 0, -1}},
+        // The SV read's reply is lost for good; the APL read's first reply
+        // is late and comes before its second's.
+        OrderCase{"LostThenLate", {0, 1, 2, 1}, {0, 1, -1, 0, 1, -1}},
+        // Both SV transmissions answered late, after the third went out.
+        OrderCase{"TwoLate", {2, 2, 1, 1}, {0, 1, 2, -1, 0, -1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A request given up with its replies still owed; a new exchange starts at
+// once and reads a register of equal size. The slave, busy, answers every
+// transmission in order: the owed replies (another value) come first, and
+// none is taken for the new exchange's.
+TEST_F(ModbusHandLine, RepliesOwedByAGivenUpExchangeAreNotTakenByTheNext) {
   SimController controller(300, 20099);
+  std::vector<std::uint8_t> stale{0x01, 0x03, 0x02, 0x0A, 0x0B};
+  SimController::AppendCrc(stale);
+  std::atomic<bool> givenUp{false};
   std::thread slave([&] {
-    for (int i = 0; i < 8; ++i) {
-      const std::vector<std::uint8_t> request = Take(8);
-      if (request.size() != 8) return;
-      if (i == 0) continue;  // lost
-      std::vector<std::uint8_t> reply = controller.Answer(kId, request.data() + 1, request.size() - 3);
-      if (i >= 2) {
-        reply.resize(reply.size() - 2);
-        reply[4] = static_cast<std::uint8_t>(i);
-        SimController::AppendCrc(reply);
-      }
-      Answer(reply);
+    for (int i = 0; i < 3; ++i) {
+      if (Take(8).size() != 8) return;
     }
+    const std::vector<std::uint8_t> request = Take(8);  // the new exchange's first
+    if (request.size() != 8) return;
+    for (int i = 0; i < 3; ++i) Answer(stale);
+    Answer(controller.Answer(kId, request.data() + 1, request.size() - 3));
   });
-  harness.Begin(&port, handle, kId, 11);
-  const bool done = harness.Run(11);
+  harness.hook = [&](const LinkHarness::Notice& notice) {
+    if (notice.reply || notice.status.attempt < CModbus::kGiveUpAttempt || givenUp) return false;
+    givenUp = true;
+    harness.modbus.reset();
+    harness.Begin(&port, handle, kId, 4);
+    harness.modbus->SendCurrent();
+    return true;
+  };
+  harness.Begin(&port, handle, kId, 4);
+  const bool done = harness.Run(4);
   slave.join();
-  EXPECT_FALSE(done);
-  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 0, 0, 0, 0, 0, 3}));
+  EXPECT_TRUE(givenUp);
+  EXPECT_TRUE(done) << ::testing::PrintToString(harness.Trace());
+  EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44}));
 }
 
 // A line that never falls quiet (bytes that start no frame, between the
-// replies) after a lost reply: neither the wait for the owed reply nor the
-// holds of later replies last for ever, and every reply is still its own.
+// replies) after a lost reply: the wait for the owed reply does not last
+// for ever, and every reply is still its own.
 TEST_F(ModbusHandLine, ALineThatNeverFallsQuietStillEnds) {
   CTimer::SetDelay(std::chrono::milliseconds(300));
   SimController controller(300, 20099);
