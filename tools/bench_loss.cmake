@@ -1,5 +1,8 @@
 # vmq-bench-loss: the link on a line that loses replies at random, against
 # the plain rule on the same loss patterns. A benchmark, not a test: run it
 # by hand.
+vmq_library(vmq_bench_loss
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/LossBench.cpp
+  PUBLIC_LIBS vmq_link vmq_sim)
 add_executable(vmq-bench-loss ${CMAKE_CURRENT_LIST_DIR}/bench/loss_bench.cpp)
-target_link_libraries(vmq-bench-loss PRIVATE vmq_link vmq_sim)
+target_link_libraries(vmq-bench-loss PRIVATE vmq_bench_loss)

@@ -61,6 +61,12 @@ double ProgramShare(Clock::time_point start, Clock::time_point end) {
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+Spread BestAndMedian(std::vector<double> values) {
+  if (values.empty()) return {};
+  std::sort(values.begin(), values.end());
+  return {values.front(), values[values.size() / 2]};
+}
+
 MbResult BenchPrompt::MessageBox(const MessageBoxSpec& spec) {
   shown.push_back(spec.textId);
   at = Clock::now();
@@ -86,11 +92,12 @@ TempFolder::~TempFolder() {
   if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }
 
-SimLine::SimLine(const TempFolder& folder, int baud) : baud_(baud) {
+SimLine::SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults) : baud_(baud) {
   SimConfig config;
   config.id = kId;
   config.baud = baud;
   config.pace = true;
+  config.faults = faults;
   std::string error;
   sim_ = SimServer::CreatePty(config, &error);
   if (!sim_) {
@@ -158,8 +165,8 @@ bool Report(const char* title, const char* floorText, int rounds, const std::fun
                   baud, r.ok ? "ok  " : "FAIL", r.requests, r.seconds, r.floor, r.seconds / r.floor, r.program,
                   r.seconds - r.floor - r.program);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("  %5d bit/s  ratio best %.4f  median %.4f\n", baud, ratios.front(), ratios[ratios.size() / 2]);
+    const Spread spread = BestAndMedian(ratios);
+    std::printf("  %5d bit/s  ratio best %.4f  median %.4f\n", baud, spread.best, spread.median);
   }
   return allOk;
 }

@@ -15,6 +15,7 @@
 
 #include "link/CComport.h"
 #include "platform/IPrompt.h"
+#include "tools/sim/SimFault.h"
 #include "tools/sim/SimServer.h"
 
 namespace bench {
@@ -22,6 +23,13 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d);
+
+// The best (least) and the median of some figures.
+struct Spread {
+  double best = 0;
+  double median = 0;
+};
+Spread BestAndMedian(std::vector<double> values);
 
 // Answers every box with OK, gives savePath to the save dialog, and notes
 // when the end message came.
@@ -49,9 +57,10 @@ struct TempFolder {
 
 // The paced simulator linked as the port, the port open and the connection
 // set for the communicating dialogs. ok is false when any of it failed.
+// The faults number the requests from the first one sent on the line.
 class SimLine {
  public:
-  SimLine(const TempFolder& folder, int baud);
+  SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults = {});
   ~SimLine();
   SimLine(const SimLine&) = delete;
   SimLine& operator=(const SimLine&) = delete;
