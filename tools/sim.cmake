@@ -3,10 +3,11 @@
 vmq_library(vmq_sim
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimController.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sim/SimDelayedReplies.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimDump.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimFault.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimLossPattern.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sim/SimOutgoing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sim/SimReplyQueue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimServer.cpp
   PUBLIC_LIBS vmq_platform_core
   LIBS vmq_platform_files)

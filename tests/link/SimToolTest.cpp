@@ -1,4 +1,5 @@
-// The simulator's dump file and the vmq-sim program's dump on a signal and at exit.
+// The simulator's dump file, the vmq-sim program's dump on a signal and at
+// exit, and the simulator answering one request at a time.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +13,11 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "tools/sim/SimController.h"
 #include "tools/sim/SimDump.h"
+#include "tools/sim/SimFault.h"
 #include "tools/sim/SimServer.h"
 
 namespace {
@@ -177,6 +181,105 @@ TEST_F(SimProgram, DumpsOnSignalAndAtExit) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(SimDump::Read(dump, &param, &steps));
+}
+
+// A master of our own on a simulator's line: raw frames out, reply bytes in
+// as they come.
+class RawMaster {
+ public:
+  explicit RawMaster(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~RawMaster() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawMaster(const RawMaster&) = delete;
+  RawMaster& operator=(const RawMaster&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  bool Write(const std::vector<std::uint8_t>& frame) const {
+    return ::write(fd_, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size());
+  }
+  // What has come by the time `size` bytes have, or `bound` has passed.
+  std::vector<std::uint8_t> Read(std::size_t size, std::chrono::milliseconds bound) const {
+    std::vector<std::uint8_t> got;
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (got.size() < size && std::chrono::steady_clock::now() < end) {
+      std::uint8_t chunk[64];
+      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+      if (n > 0) got.insert(got.end(), chunk, chunk + n);
+      if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return got;
+  }
+
+ private:
+  int fd_;
+};
+
+// An echo request (0x08, sub-function 0) whose test data is its number; the
+// reply is the request itself.
+std::vector<std::uint8_t> Echo(int number) {
+  std::vector<std::uint8_t> frame{0x01, 0x08, 0x00, 0x00, 0x00, static_cast<std::uint8_t>(number)};
+  SimController::AppendCrc(frame);
+  return frame;
+}
+
+template <typename Done>
+bool Await(Done done) {
+  for (int i = 0; i < 5000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
+
+// The controller answers one request at a time, in the order they came: all
+// requests are sent while a late reply is still due, and the replies come
+// in request order, the late one before those of the requests after it.
+// Time bounds are generous; they order events and time nothing.
+TEST(SimBusyController, RepliesComeInRequestOrder) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> faults;
+    bool pace;
+    int requests;               // echo requests 1, 2, ...
+    std::vector<int> answered;  // the requests whose replies come, in order
+    int late;                   // late replies among them
+  };
+  const Case cases[] = {
+      {"the second waits for the late first", {"late:1"}, false, 2, {1, 2}, 1},
+      {"paced", {"late:1"}, true, 2, {1, 2}, 1},
+      {"a late one waits for the late first", {"late:1-2"}, false, 2, {1, 2}, 2},
+      {"the third waits for the late second", {"late:2"}, false, 3, {1, 2, 3}, 1},
+      {"an unanswered one lets the next follow", {"late:1", "none:2"}, false, 3, {1, 3}, 1},
+      {"a skipped one lets the next follow", {"late:1", "skip:2"}, true, 3, {1, 3}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimConfig config;
+    config.pace = c.pace;
+    config.lateMs = 400;
+    for (const char* fault : c.faults) config.faults.push_back(*SimFault::Parse(fault));
+    std::string error;
+    const auto sim = SimServer::CreatePty(config, &error);
+    ASSERT_TRUE(sim) << error;
+    sim->Start();
+    const RawMaster master(sim->Path());
+    ASSERT_TRUE(master.IsOpen());
+    std::vector<std::vector<std::uint8_t>> sent;
+    for (int n = 1; n <= c.requests; ++n) {
+      sent.push_back(Echo(n));
+      ASSERT_TRUE(master.Write(sent.back()));
+      ASSERT_TRUE(Await([&] { return sim->Received().size() == sent.size(); }));
+    }
+    ASSERT_EQ(sim->LateSent(), 0) << "every request must arrive while the late reply is due";
+    std::vector<std::uint8_t> expected;
+    for (const int n : c.answered) {
+      const std::vector<std::uint8_t> reply = Echo(n);
+      expected.insert(expected.end(), reply.begin(), reply.end());
+    }
+    EXPECT_EQ(master.Read(expected.size(), std::chrono::seconds(10)), expected);
+    EXPECT_TRUE(Await([&] { return sim->LateSent() == c.late; }));
+    EXPECT_EQ(sim->Received(), sent);
+    EXPECT_EQ(sim->RequestCount(), c.requests);
+  }
 }
 
 }  // namespace

@@ -7,15 +7,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "platform/SerialPort.h"
 
 namespace {
 
-constexpr int kStaleGapMs = 30;  // a partial frame older than this is dropped
+constexpr std::chrono::milliseconds kStaleGap{30};  // a partial frame older than this is dropped
 constexpr std::uint8_t kNoise[] = {0x00, 0xFF, 0x55, 0xAA, 0x7E};
 
 bool SetRawAt(int fd, int baud) {
@@ -31,6 +34,105 @@ std::size_t RequestLength(const std::vector<std::uint8_t>& b) {
   if (b.size() < 2) return 0;
   if (b[1] != 0x10) return 8;
   return b.size() < 7 ? 0 : 9u + b[6];
+}
+
+using Pieces = std::vector<std::vector<std::uint8_t>>;  // written with gaps between
+
+void Reseal(std::vector<std::uint8_t>& reply) {
+  reply.resize(reply.size() - 2);
+  SimController::AppendCrc(reply);
+}
+
+Pieces AsIs(std::vector<std::uint8_t> reply, std::uint8_t) { return {std::move(reply)}; }
+
+Pieces Nothing(std::vector<std::uint8_t>, std::uint8_t) { return {}; }
+
+Pieces BadCrc(std::vector<std::uint8_t> reply, std::uint8_t) {
+  reply[reply.size() - 2] ^= 0xFF;
+  return {std::move(reply)};
+}
+
+Pieces Exception(std::vector<std::uint8_t> reply, std::uint8_t function) {
+  std::vector<std::uint8_t> exception{reply[0], static_cast<std::uint8_t>(function | 0x80), 0x04};
+  SimController::AppendCrc(exception);
+  return {std::move(exception)};
+}
+
+Pieces Noise(std::vector<std::uint8_t> reply, std::uint8_t) {
+  std::vector<std::uint8_t> noisy;
+  for (std::uint8_t b : kNoise) {
+    if (b != reply[0]) noisy.push_back(b);
+  }
+  reply.insert(reply.begin(), noisy.begin(), noisy.end());
+  return {std::move(reply)};
+}
+
+Pieces WrongId(std::vector<std::uint8_t> reply, std::uint8_t) {
+  reply[0] = static_cast<std::uint8_t>(reply[0] + 1);
+  Reseal(reply);
+  return {std::move(reply)};
+}
+
+Pieces WrongCount(std::vector<std::uint8_t> reply, std::uint8_t) {
+  if (reply[1] == 0x03) {
+    reply[2] = static_cast<std::uint8_t>(reply[2] + 2);
+    reply.insert(reply.end() - 2, {0x00, 0x00});
+    Reseal(reply);
+  }
+  return {std::move(reply)};
+}
+
+Pieces Split(std::vector<std::uint8_t> reply, std::uint8_t) {
+  Pieces pieces;
+  const std::size_t size = (reply.size() + 2) / 3;
+  for (std::size_t from = 0; from < reply.size(); from += size) {
+    const std::size_t to = std::min(reply.size(), from + size);
+    pieces.emplace_back(reply.begin() + static_cast<long>(from), reply.begin() + static_cast<long>(to));
+  }
+  return pieces;
+}
+
+Pieces WrongEcho(std::vector<std::uint8_t> reply, std::uint8_t) {
+  if (reply[1] == 0x10 || reply[1] == 0x08) {
+    reply[5] ^= 0x01;  // the register count, or the echo's test data
+    Reseal(reply);
+  }
+  return {std::move(reply)};
+}
+
+struct Shape {
+  SimFaultKind kind;
+  Pieces (*shape)(std::vector<std::uint8_t> reply, std::uint8_t function);
+};
+
+// A late reply is itself unchanged: its request's turn comes later.
+constexpr Shape kShapes[] = {
+    {SimFaultKind::NoReply, Nothing},       {SimFaultKind::Skip, Nothing},
+    {SimFaultKind::Cut, Nothing},           {SimFaultKind::BadCrc, BadCrc},
+    {SimFaultKind::Exception, Exception},   {SimFaultKind::Noise, Noise},
+    {SimFaultKind::WrongId, WrongId},       {SimFaultKind::WrongCount, WrongCount},
+    {SimFaultKind::Split, Split},           {SimFaultKind::Late, AsIs},
+    {SimFaultKind::WrongEcho, WrongEcho},
+};
+
+Pieces Shaped(std::vector<std::uint8_t> reply, const std::optional<SimFault>& fault, std::uint8_t function) {
+  for (const Shape& s : kShapes) {
+    if (fault && fault->kind == s.kind) return s.shape(std::move(reply), function);
+  }
+  return {std::move(reply)};
+}
+
+bool Is(const std::optional<SimFault>& fault, SimFaultKind kind) { return fault && fault->kind == kind; }
+
+using Clock = std::chrono::steady_clock;
+
+// The time left until `deadline` for ppoll; null (no bound) for none.
+const timespec* Until(Clock::time_point deadline, timespec* storage) {
+  if (deadline == Clock::time_point::max()) return nullptr;
+  const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+  const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+  *storage = {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+  return storage;
 }
 
 }  // namespace
@@ -74,6 +176,9 @@ SimServer::~SimServer() {
 void SimServer::Start() {
   if (thread_.joinable()) return;
   stop_.store(false);
+  input_.clear();
+  queue_.Clear();
+  outgoing_.Clear();
   thread_ = std::thread([this] { Serve(); });
 }
 
@@ -108,177 +213,146 @@ bool SimServer::Pause(int milliseconds) {
   return ::poll(&p, 1, milliseconds) == 0 && !stop_.load();
 }
 
-bool SimServer::WaitUntil(Clock::time_point when) {
-  const auto left = when - Clock::now();
-  if (left <= Clock::duration::zero()) return !stop_.load();
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-  const timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-  pollfd p{wake_, POLLIN, 0};
-  return ::ppoll(&p, 1, &timeout, nullptr) == 0 && !stop_.load();
-}
-
 SimServer::Clock::duration SimServer::ByteTime() const {
   return std::chrono::nanoseconds(10'000'000'000LL / std::max(config_.baud, 1));
 }
 
+// Never blocks but in ppoll, so the line is read while a reply is due and
+// going out, and Stop ends it at once.
 void SimServer::Serve() {
-  std::vector<std::uint8_t> buffer;
-  auto lastByte = Clock::now();
-  auto frameStart = lastByte;
   while (!stop_.load()) {
-    pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, POLLIN, 0}};
-    const int count = cut_.load() ? 1 : 2;
-    const int n = ::poll(fds, count, delayed_.WaitMs(buffer.empty() ? -1 : kStaleGapMs));
+    const bool cut = cut_.load();
+    bool writeDue = false;
+    const Clock::time_point deadline = cut ? Clock::time_point::max() : Deadline(Clock::now(), &writeDue);
+    pollfd fds[2] = {{wake_, POLLIN, 0}, {fd_, static_cast<short>(POLLIN | (writeDue ? POLLOUT : 0)), 0}};
+    timespec timeout{};
+    const int n = ::ppoll(fds, cut ? 1 : 2, Until(deadline, &timeout), nullptr);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 || fds[0].revents) return;
-    for (const std::vector<std::uint8_t>& reply : delayed_.TakeDue()) {
-      Send(reply);
-      lateSent_.fetch_add(1);
-    }
-    const auto now = Clock::now();
-    if (!buffer.empty() && now - lastByte > std::chrono::milliseconds(kStaleGapMs)) buffer.clear();
-    if (count < 2 || !(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-    std::uint8_t chunk[512];
-    const ssize_t got = ::read(fd_, chunk, sizeof chunk);
-    if (got <= 0) {
-      if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-      Pause(10);  // no master on the line just now
+    if (cut) continue;
+    const Clock::time_point now = Clock::now();
+    if (!input_.empty() && now - lastByte_ >= kStaleGap) input_.clear();
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) ReadLine(now);
+    Transmit();
+    AnswerDue();
+    Transmit();
+  }
+}
+
+// When the loop has something to do without input: a partial frame goes
+// stale, the next reply byte is due or the next request's turn comes.
+// *writeDue: a byte is due already, and the line must take it.
+SimServer::Clock::time_point SimServer::Deadline(Clock::time_point now, bool* writeDue) const {
+  Clock::time_point deadline = input_.empty() ? Clock::time_point::max() : lastByte_ + kStaleGap;
+  if (!outgoing_.Empty()) {
+    *writeDue = outgoing_.NextDue() <= now;
+    return *writeDue ? deadline : std::min(deadline, outgoing_.NextDue());
+  }
+  return queue_.Empty() ? deadline : std::min(deadline, queue_.NextStart());
+}
+
+void SimServer::ReadLine(Clock::time_point now) {
+  std::uint8_t chunk[512];
+  const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+  if (got <= 0) {
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    Pause(10);  // no master on the line just now
+    return;
+  }
+  lastByte_ = now;
+  if (input_.empty()) frameStart_ = now;
+  input_.insert(input_.end(), chunk, chunk + got);
+  TakeFrames();
+}
+
+// Cuts well-formed frames off the front of the input; a byte that starts no
+// frame with a good CRC is dropped. Paced, a request has arrived when its
+// last byte would have, counted from its first: a pseudo-terminal delivers
+// it at once, a real line has taken that time already. The line carries one
+// frame at a time, so the next one starts no sooner.
+void SimServer::TakeFrames() {
+  for (;;) {
+    const std::size_t length = RequestLength(input_);
+    if (length == 0 || input_.size() < length) return;
+    const std::uint16_t crc = SimController::Crc16(input_.data(), length - 2);
+    if (input_[length - 2] != (crc & 0xFF) || input_[length - 1] != (crc >> 8)) {
+      input_.erase(input_.begin());
       continue;
     }
-    lastByte = now;
-    if (buffer.empty()) frameStart = now;
-    buffer.insert(buffer.end(), chunk, chunk + got);
-    TakeFrames(buffer, frameStart);
+    const std::vector<std::uint8_t> frame(input_.begin(), input_.begin() + static_cast<long>(length));
+    input_.erase(input_.begin(), input_.begin() + static_cast<long>(length));
+    const Clock::time_point onWire = frameStart_ + ByteTime() * static_cast<long>(length);
+    const Clock::time_point arrival = config_.pace ? std::max(lastByte_, onWire) : lastByte_;
+    Handle(frame, arrival);
+    frameStart_ = arrival;
   }
 }
 
-// Cuts well-formed frames off the front of the buffer; a byte that starts no
-// frame with a good CRC is dropped.
-void SimServer::TakeFrames(std::vector<std::uint8_t>& buffer, Clock::time_point& frameStart) {
-  for (;;) {
-    const std::size_t length = RequestLength(buffer);
-    if (length == 0 || buffer.size() < length) return;
-    const std::uint16_t crc = SimController::Crc16(buffer.data(), length - 2);
-    if (buffer[length - 2] == (crc & 0xFF) && buffer[length - 1] == (crc >> 8)) {
-      const std::vector<std::uint8_t> frame(buffer.begin(), buffer.begin() + static_cast<long>(length));
-      buffer.erase(buffer.begin(), buffer.begin() + static_cast<long>(length));
-      Handle(frame, frameStart);
-      frameStart = Clock::now();
-      if (cut_.load()) return;
-    } else {
-      buffer.erase(buffer.begin());
-    }
-  }
-}
-
-void SimServer::Handle(const std::vector<std::uint8_t>& frame, Clock::time_point start) {
+void SimServer::Handle(const std::vector<std::uint8_t>& frame, Clock::time_point arrival) {
   Record(frame);
   if (isPty_ && GetBaudRate(fd_) != config_.baud) return;  // sent at another rate: garbage to us
   if (frame[0] != config_.id) return;
-  std::optional<SimFault> fault;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int number = ++requestCount_;
-    for (const SimFault& f : config_.faults) {
-      if (f.Hits(number)) {
-        fault = f;
-        break;
-      }
-    }
-  }
-  if (fault && fault->kind == SimFaultKind::Skip) return;
-  // Paced, the reply starts no sooner than the request's last byte would
-  // arrive on the wire. A pseudo-terminal delivers the request at once; a
-  // real line has already taken that time, and nothing more is waited.
-  if (config_.pace && !WaitUntil(start + ByteTime() * static_cast<long>(frame.size()))) return;
-  const std::uint8_t id = static_cast<std::uint8_t>(config_.id);
-  std::vector<std::uint8_t> reply = controller_.Answer(id, frame.data() + 1, frame.size() - 3);
-  SendFaulty(std::move(reply), fault ? &*fault : nullptr, frame[1]);
+  std::optional<SimFault> fault = Number();
+  if (Is(fault, SimFaultKind::Skip)) return;
+  const Clock::duration late = Is(fault, SimFaultKind::Late) ? std::chrono::milliseconds(config_.lateMs)
+                                                             : Clock::duration::zero();
+  queue_.Push({frame, std::move(fault), arrival + late});
 }
 
-void SimServer::SendFaulty(std::vector<std::uint8_t> reply, const SimFault* fault, std::uint8_t function) {
-  const std::uint8_t id = reply[0];
-  auto reseal = [&reply] {
-    reply.resize(reply.size() - 2);
-    SimController::AppendCrc(reply);
-  };
-  if (!fault) {
-    Send(reply);
+// Numbers a request addressed to us; the first fault that hits it.
+std::optional<SimFault> SimServer::Number() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const int number = ++requestCount_;
+  for (const SimFault& f : config_.faults) {
+    if (f.Hits(number)) return f;
+  }
+  return std::nullopt;
+}
+
+// Carries out the waiting requests whose turn has come, until one has a
+// reply on its way out.
+void SimServer::AnswerDue() {
+  const Clock::time_point now = Clock::now();
+  while (outgoing_.Empty() && !cut_.load() && !queue_.Empty() && queue_.NextStart() <= now) {
+    const Clock::time_point start = queue_.NextStart();
+    queue_.BusyUntil(Reply(queue_.Pop(), start));
+  }
+}
+
+// Carries out a request and puts its reply on the way out from `start`, as
+// its fault shapes it. Returns when the reply has gone out whole.
+SimServer::Clock::time_point SimServer::Reply(const SimReplyQueue::Request& request, Clock::time_point start) {
+  const std::vector<std::uint8_t>& frame = request.frame;
+  std::vector<std::uint8_t> reply =
+      controller_.Answer(static_cast<std::uint8_t>(config_.id), frame.data() + 1, frame.size() - 3);
+  if (Is(request.fault, SimFaultKind::Cut)) {
+    Cut();
+    return start;
+  }
+  const Clock::duration byteTime = config_.pace ? ByteTime() : Clock::duration::zero();
+  const Pieces pieces = Shaped(std::move(reply), request.fault, frame[1]);
+  Clock::time_point end = start;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    end = outgoing_.Add(pieces[i], i ? end + std::chrono::milliseconds(config_.splitGapMs) : end, byteTime);
+  }
+  outgoingLate_ = Is(request.fault, SimFaultKind::Late) && !outgoing_.Empty();
+  return end;
+}
+
+// Writes the reply bytes that are due. A line that fails takes the rest of
+// the reply with it.
+void SimServer::Transmit() {
+  std::size_t count = 0;
+  const std::uint8_t* due = outgoing_.Due(Clock::now(), &count);
+  if (count == 0) return;
+  const ssize_t n = ::write(fd_, due, count);
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (n <= 0) {
+    outgoing_.Clear();
     return;
   }
-  switch (fault->kind) {
-    case SimFaultKind::NoReply:
-    case SimFaultKind::Skip:
-      return;
-    case SimFaultKind::Cut:
-      Cut();
-      return;
-    case SimFaultKind::BadCrc:
-      reply[reply.size() - 2] ^= 0xFF;
-      break;
-    case SimFaultKind::Exception:
-      reply = {id, static_cast<std::uint8_t>(function | 0x80), 0x04};
-      SimController::AppendCrc(reply);
-      break;
-    case SimFaultKind::Noise: {
-      std::vector<std::uint8_t> noisy;
-      for (std::uint8_t b : kNoise) {
-        if (b != id) noisy.push_back(b);
-      }
-      reply.insert(reply.begin(), noisy.begin(), noisy.end());
-      break;
-    }
-    case SimFaultKind::WrongId:
-      reply[0] = static_cast<std::uint8_t>(id + 1);
-      reseal();
-      break;
-    case SimFaultKind::WrongCount:
-      if (reply[1] == 0x03) {
-        reply[2] = static_cast<std::uint8_t>(reply[2] + 2);
-        reply.insert(reply.end() - 2, {0x00, 0x00});
-        reseal();
-      }
-      break;
-    case SimFaultKind::Split:
-      for (std::size_t from = 0; from < reply.size();) {
-        const std::size_t piece = std::min<std::size_t>(reply.size() - from, (reply.size() + 2) / 3);
-        Send({reply.begin() + static_cast<long>(from), reply.begin() + static_cast<long>(from + piece)});
-        from += piece;
-        if (from < reply.size() && !Pause(config_.splitGapMs)) return;
-      }
-      return;
-    case SimFaultKind::Late:
-      // Sent when the late delay has passed; the line is served meanwhile.
-      delayed_.Add(std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.lateMs), std::move(reply));
-      return;
-    case SimFaultKind::WrongEcho:
-      if (reply[1] == 0x10 || reply[1] == 0x08) {
-        reply[5] ^= 0x01;  // the register count, or the echo's test data
-        reseal();
-      }
-      break;
-  }
-  Send(reply);
-}
-
-// Paced, byte i reaches the master when its stop bit would, i + 1 byte times
-// after the start; the times count from the start, so that a late wake-up
-// on one byte does not add up over the reply.
-void SimServer::Send(const std::vector<std::uint8_t>& bytes) {
-  const bool pace = config_.pace;
-  const Clock::time_point first = Clock::now();
-  for (std::size_t sent = 0; sent < bytes.size();) {
-    if (pace && !WaitUntil(first + ByteTime() * static_cast<long>(sent + 1))) return;
-    const std::size_t chunk = pace ? 1 : bytes.size() - sent;
-    const ssize_t n = ::write(fd_, bytes.data() + sent, chunk);
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 10);
-      continue;
-    }
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
-  }
+  outgoing_.Written(static_cast<std::size_t>(n));
+  if (outgoing_.Empty() && std::exchange(outgoingLate_, false)) lateSent_.fetch_add(1);
 }
 
 void SimServer::Record(const std::vector<std::uint8_t>& frame) {
@@ -293,9 +367,11 @@ void SimServer::Record(const std::vector<std::uint8_t>& frame) {
 }
 
 // The line is cut: both ends of the pseudo-terminal that we hold are closed,
-// so the master's next write fails.
+// so the master's next write fails. Nothing more is answered.
 void SimServer::Cut() {
   cut_.store(true);
+  queue_.Clear();
+  outgoing_.Clear();
   if (keepSlave_ >= 0) ::close(keepSlave_);
   keepSlave_ = -1;
   ::close(fd_);

@@ -5,17 +5,21 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tools/sim/SimConfig.h"
 #include "tools/sim/SimController.h"
-#include "tools/sim/SimDelayedReplies.h"
+#include "tools/sim/SimOutgoing.h"
+#include "tools/sim/SimReplyQueue.h"
 
 // The simulated controller on a line: the master side of a pseudo-terminal
 // (the link opens Path()) or a real serial device. Serves Modbus RTU
-// requests on its own thread between Start and Stop.
+// requests on its own thread between Start and Stop, one at a time and in
+// the order they came: requests that arrive while a reply is due (a late
+// one, say) wait their turn, and the line is read all the while.
 class SimServer {
  public:
   static std::unique_ptr<SimServer> CreatePty(const SimConfig& config, std::string* error);
@@ -46,15 +50,18 @@ class SimServer {
   using Clock = std::chrono::steady_clock;
 
   void Serve();
-  void TakeFrames(std::vector<std::uint8_t>& buffer, Clock::time_point& frameStart);
-  void Handle(const std::vector<std::uint8_t>& frame, Clock::time_point start);
-  void Send(const std::vector<std::uint8_t>& bytes);
-  void SendFaulty(std::vector<std::uint8_t> reply, const SimFault* fault, std::uint8_t function);
+  Clock::time_point Deadline(Clock::time_point now, bool* writeDue) const;
+  void ReadLine(Clock::time_point now);
+  void TakeFrames();
+  void Handle(const std::vector<std::uint8_t>& frame, Clock::time_point arrival);
+  std::optional<SimFault> Number();
+  void AnswerDue();
+  Clock::time_point Reply(const SimReplyQueue::Request& request, Clock::time_point start);
+  void Transmit();
   void Record(const std::vector<std::uint8_t>& frame);
   void Cut();
-  bool Pause(int milliseconds);            // false when stopped meanwhile
-  bool WaitUntil(Clock::time_point when);  // false when stopped meanwhile
-  Clock::duration ByteTime() const;        // one byte on the wire: 10 bits (8N1)
+  bool Pause(int milliseconds);      // false when stopped meanwhile
+  Clock::duration ByteTime() const;  // one byte on the wire: 10 bits (8N1)
 
   int fd_;
   int keepSlave_;  // our own open slave side keeps the line up between masters
@@ -62,7 +69,14 @@ class SimServer {
   const std::string path_;
   SimConfig config_;
   SimController controller_;
-  SimDelayedReplies delayed_;  // late replies (serve thread only)
+  // The serve thread's own: the partial frame, the waiting requests and the
+  // reply going out.
+  std::vector<std::uint8_t> input_;
+  Clock::time_point lastByte_{};
+  Clock::time_point frameStart_{};
+  SimReplyQueue queue_;
+  SimOutgoing outgoing_;
+  bool outgoingLate_ = false;
   int wake_ = -1;
   std::thread thread_;
   std::atomic<bool> stop_{false};
