@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint32_t kReadFunction = 0x03;
 constexpr std::uint32_t kFixedReplyLength = 8;  // write and echo replies
+constexpr std::chrono::milliseconds kUnderwayPoll{2};  // how soon input underway is looked at again
 
 // Guards every exchange's state shared by the UI, receive and timer threads,
 // and the lines' books. Never held while a message is handled.
@@ -185,12 +186,23 @@ bool CModbus::SendLocked(std::optional<Notice>& notice) {
 
 bool CModbus::WaitForLineLocked() {
   const Clock::time_point now = Clock::now();
-  line_->Settle(now);
   const std::optional<Clock::time_point> settles = line_->SettlesAt();
   if (!settles) return false;
+  if (now < *settles) return WaitLocked(*settles - now);
+  // Input that has come but is not counted yet may be one of theirs.
+  if (InputUnderwayLocked() && now < *settles + CTimer::Delay()) return WaitLocked(kUnderwayPoll);
+  line_->Settle(now);
+  return false;
+}
+
+bool CModbus::WaitLocked(Clock::duration wait) {
   sendWaiting_ = true;
-  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(*settles - now));
+  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(wait));
   return true;
+}
+
+bool CModbus::InputUnderwayLocked() const {
+  return reply_.slave != 0 || (handle_ && handle_->QueuedInput() > 0);
 }
 
 bool CModbus::BuildRequest(ModbusFrame& frame) {
@@ -220,7 +232,7 @@ bool CModbus::BuildRequest(ModbusFrame& frame) {
 bool CModbus::WriteRequest(const ModbusFrame& frame) {
   if (!handle_ || handle_->IsGone()) return false;
   if (!handle_->Write(frame.bytes, frame.length)) return false;
-  line_->Transmitted(requestForm_, request_);
+  line_->Transmitted(requestForm_, request_, Clock::now());
   ArmTimerLocked(CTimer::Delay());
   return true;
 }
@@ -291,6 +303,7 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
     if (byte != slaveId_) return false;
     r.slave = byte;
     replyBegan_ = line_->Transmissions();
+    replyStart_ = Clock::now();
   } else if (r.function == 0) {
     if (!line_->Expects(slaveId_, byte)) {
       ClearAssembly();
@@ -339,7 +352,7 @@ bool CModbus::IsCurrent(const OwedReplies::Claim& claim) const {
 bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::uint64_t began, std::optional<Notice>& notice) {
   const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), began);
   if (!claim) return false;  // answers nothing on the book
-  line_->Answered(*claim, began, Clock::now(), CTimer::Delay());
+  line_->Answered(*claim, began, replyStart_, Clock::now(), CTimer::Delay());
   if (IsCurrent(*claim)) return TakeReplyLocked(frame, notice);
   return ResumeSendLocked(notice);
 }

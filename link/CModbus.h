@@ -92,6 +92,8 @@ class CModbus {
 
   bool SendLocked(std::optional<Notice>& notice);
   bool WaitForLineLocked();
+  bool WaitLocked(Clock::duration wait);
+  bool InputUnderwayLocked() const;
   Notice TransmitLocked();
   void NewRequestLocked();
   void StopLocked();
@@ -126,6 +128,7 @@ class CModbus {
   ModbusFrame reply_;
   std::uint32_t replyIndex_ = 0;
   std::uint64_t replyBegan_ = 0;  // transmissions on the line when the reply's first byte came
+  Clock::time_point replyStart_{};  // ... and when
   SendStatus status_;
   const std::uint8_t* writeData_ = nullptr;
   IMessageDispatcher* const mainWindow_;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-void OwedReplies::Transmitted(const Form& form, std::uint64_t request) {
+void OwedReplies::Transmitted(const Form& form, std::uint64_t request, Clock::time_point sent) {
   if (entries_.size() == kCapacity) entries_.pop_front();
-  entries_.push_back(Entry{form, request, transmissions_++});
+  entries_.push_back(Entry{form, request, transmissions_++, sent});
 }
 
 bool OwedReplies::Expects(std::uint32_t slave, std::uint32_t function) const {
@@ -34,14 +34,23 @@ std::optional<OwedReplies::Claim> OwedReplies::FirstClaim(const Form& form, std:
   return std::nullopt;
 }
 
-void OwedReplies::Answered(const Claim& claim, std::uint64_t began, Clock::time_point now, Clock::duration quiet) {
+void OwedReplies::Answered(const Claim& claim, std::uint64_t began, Clock::time_point start, Clock::time_point now,
+                           Clock::duration timeOut) {
+  const auto claimed = Find(claim.number);
+  const Clock::duration lateness =
+      claimed == entries_.end() ? Clock::duration::zero() : std::max(start - claimed->sent, Clock::duration::zero());
   EraseBelow(claim.number + 1);
   waitingBelow_ = began;
-  settleAt_ = now + quiet;
+  settleAt_ = now + timeOut;
+  const auto lastWaiting =
+      std::find_if(entries_.rbegin(), entries_.rend(), [&](const Entry& e) { return e.number < began; });
+  if (lastWaiting != entries_.rend()) {
+    settleAt_ = std::max(settleAt_, lastWaiting->sent + lateness + timeOut / kJitterDivisor);
+  }
 }
 
 void OwedReplies::Refused(const Claim& claim) {
-  const auto at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.number == claim.number; });
+  const auto at = Find(claim.number);
   if (at != entries_.end()) entries_.erase(at);
 }
 
@@ -52,6 +61,10 @@ std::optional<OwedReplies::Clock::time_point> OwedReplies::SettlesAt() const {
 
 void OwedReplies::Settle(Clock::time_point now) {
   if (now >= settleAt_) EraseBelow(waitingBelow_);
+}
+
+std::deque<OwedReplies::Entry>::iterator OwedReplies::Find(std::uint64_t number) {
+  return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.number == number; });
 }
 
 void OwedReplies::EraseBelow(std::uint64_t number) {

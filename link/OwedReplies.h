@@ -17,10 +17,10 @@
 // never be answered. A reply is therefore counted against that first entry:
 // the current request's reply is one that no earlier request's entry of its
 // form can claim. Entries that went out before a reply began wait at the
-// controller behind it; free again, it answers each within a reply time-out
-// of the one before, or not at all. Once the line has stayed that long
-// without a reply, they are settled. Until then no request goes out, so
-// that a reply it gets cannot be theirs.
+// controller behind it. Their replies come within a reply time-out after
+// it, or no later than they would if they were as late as it was; otherwise
+// not at all. Once the line has stayed quiet that long, they are settled.
+// Until then no request goes out, so that a reply it gets cannot be theirs.
 class OwedReplies {
  public:
   using Clock = std::chrono::steady_clock;
@@ -40,8 +40,8 @@ class OwedReplies {
     std::uint64_t request = 0;
   };
 
-  // A transmission of `request` went out.
-  void Transmitted(const Form& form, std::uint64_t request);
+  // A transmission of `request` went out; it ended at `sent`.
+  void Transmitted(const Form& form, std::uint64_t request, Clock::time_point sent);
   // Transmissions so far: a reply whose first byte came after n of them
   // answers one of those n at the latest.
   std::uint64_t Transmissions() const { return transmissions_; }
@@ -54,10 +54,12 @@ class OwedReplies {
   // transmissions, may answer. A reply that failed its check is matched on
   // its header alone (`fieldsKnown` false).
   std::optional<Claim> FirstClaim(const Form& form, std::uint64_t began, bool fieldsKnown = true) const;
-  // A good reply answered `claim`: that entry and every one before it are
-  // done with; those that went out before the reply began wait behind it
-  // until `now` + `quiet`.
-  void Answered(const Claim& claim, std::uint64_t began, Clock::time_point now, Clock::duration quiet);
+  // A good reply, begun at `start` after `began` transmissions and complete
+  // at `now`, answered `claim`: that entry and every one before it are done
+  // with. Those that went out before the reply began wait behind it (see
+  // above; `timeOut` is the reply time-out).
+  void Answered(const Claim& claim, std::uint64_t began, Clock::time_point start, Clock::time_point now,
+                Clock::duration timeOut);
   // A bad reply to `claim`: that entry alone is done with.
   void Refused(const Claim& claim);
 
@@ -73,12 +75,16 @@ class OwedReplies {
     Form form;
     std::uint64_t request = 0;
     std::uint64_t number = 0;
+    Clock::time_point sent{};
   };
   // More entries than this: the oldest, unanswered for that many
   // transmissions, is no longer waited for.
   static constexpr std::size_t kCapacity = 64;
+  // What a reply as late as the one before may vary by, in reply time-outs.
+  static constexpr int kJitterDivisor = 4;
 
   static bool Matches(const Form& entry, const Form& reply, bool fieldsKnown);
+  std::deque<Entry>::iterator Find(std::uint64_t number);
   void EraseBelow(std::uint64_t number);
 
   std::deque<Entry> entries_;  // in transmission order

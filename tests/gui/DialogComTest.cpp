@@ -272,7 +272,9 @@ TEST_F(DialogComTest, AnExchangeStartedWhileAnotherRunsEndsTheOtherFirst) {
   Pump(300);  // a time-out of the first exchange would resend by now
   EXPECT_EQ(first.sendings, 1);
   EXPECT_EQ(first.replies, 0);
-  EXPECT_EQ(second.sendings, 1);
+  // The first echo's reply is still owed on the line: the reply to the
+  // second one's first transmission may be it, so that one goes out again.
+  EXPECT_EQ(second.sendings, 2);
 }
 
 TEST_F(DialogComTest, EnterIsSwallowedAndEscapeClosesTheDialog) {

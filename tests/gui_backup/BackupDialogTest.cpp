@@ -8,6 +8,8 @@
 
 #include "data/CBackupFileRw.h"
 #include "data/CFileBind.h"
+#include "link/CModbus.h"
+#include "link/CTimer.h"
 #include "operations/CDlgBackup.h"
 #include "shell/CDlgMain.h"
 #include "tests/gui_backup/BackupFixture.h"
@@ -376,6 +378,82 @@ TEST_F(BackupDialogTest, EnterAndEscapeDoNothingAndASecondBackupWhileRunningIsIg
   // 91 reads, one resend, and the read of the APL number twice: a reply of
   // its size is still owed to the first transmission.
   EXPECT_EQ(sim.Received().size(), 93u);
+}
+
+// A technician backs up twice in a row, clicking Backup again (to another
+// file) as soon as the first one's end message is dismissed. The last step
+// read's reply comes late, and the controller answers nothing meanwhile, so
+// replies owed to the first backup reach the line after it has ended. Each
+// backup either completes with the controller's exact content or ends with
+// the communication error and writes nothing. One may fail only if it began
+// while the late reply was still to come; then the next starts at once, and
+// within a few runs one completes.
+TEST_F(BackupDialogTest, BackupRunTwiceInARowWithALateReplyNearTheEndOfTheFirst) {
+  struct Case {
+    int lateMs;
+    bool firstCompletes;
+  };
+  const Case cases[] = {
+      {150, true},    // the reply to the resend is owed as the second backup starts
+      {700, false},   // given up; the owed replies come during a later backup
+      {1500, false},  // ... several backups later
+  };
+  constexpr int kLastStepRead = 91;   // 2 + 25 + 64 requests
+  constexpr size_t kMaxRuns = 8;      // a run that fails lasts three reply time-outs
+  ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());  // the line's own reply time-out
+  // Each backup's end message is scripted once its exchange gets there: the
+  // communication error when a request is given up, "Completed" when the
+  // last step has been read.
+  GetMessageDispatcher()->SetHandler([this](MessageId m, WParam w, LParam l) {
+    const auto* status = reinterpret_cast<const SendStatus*>(w);
+    if (m == WM_SENDING && status->attempt >= CModbus::kGiveUpAttempt && status->error == 0)
+      prompt_.ExpectMessage(1202);
+    if (m == WM_RECV_DATA && CDialogCom::GetStepCounter() == 64) prompt_.ExpectMessage(1401);
+    return Route(m, w, l);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE("late by " + std::to_string(c.lateMs) + " ms");
+    SimConfig config;
+    config.pace = true;  // at 38400 baud
+    config.lateMs = c.lateMs;
+    SimServer& sim = Connect(config);
+    Fill(sim.Controller());
+    sim.SetFaults({*SimFault::Parse("late:" + std::to_string(kLastStepRead))});
+    auto dialog = Open();
+    std::vector<bool> completed;
+    while (completed.size() < 2 || (!completed.back() && completed.size() < kMaxRuns)) {
+      const int run = static_cast<int>(completed.size()) + 1;
+      SCOPED_TRACE("run " + std::to_string(run));
+      const std::filesystem::path path = BackupPath(std::to_string(c.lateMs) + "-" + std::to_string(run) + ".bkp");
+      Choose(*dialog, path);
+      const bool busy = sim.LateSent() == 0;
+      const size_t before = prompt_.ShownMessageIds().size();
+      ASSERT_TRUE(RunBackup(*dialog));
+      prompt_.VerifyNoneLeft();
+      const std::vector<int> shown = prompt_.ShownMessageIds();
+      ASSERT_EQ(shown.size(), before + 1);
+      completed.push_back(shown.back() == 1401);
+      if (completed.back()) {
+        ExpectFileEqualsController(path, sim.Controller(), 300);
+      } else {
+        EXPECT_EQ(shown.back(), 1202);
+        EXPECT_FALSE(std::filesystem::exists(path));
+        EXPECT_TRUE(busy) << "a backup begun after the late reply had come failed";
+      }
+      if (run == 1) {
+        EXPECT_EQ(completed.back(), c.firstCompletes);
+        const auto frames = sim.Received();
+        ASSERT_GT(frames.size(), static_cast<size_t>(kLastStepRead));
+        EXPECT_EQ(StartOf(frames[kLastStepRead - 1]), kStepBase + 63 * 16);
+        EXPECT_EQ(frames[kLastStepRead], frames[kLastStepRead - 1]);  // sent again before its reply came
+      }
+    }
+    EXPECT_TRUE(completed.back());
+    if (c.firstCompletes) {
+      EXPECT_EQ(completed, (std::vector<bool>{true, true}));
+    }
+    EXPECT_EQ(sim.LateSent(), 1);
+  }
 }
 
 // The Function page's Backup button opens the dialog modally; the main
