@@ -37,15 +37,14 @@ std::optional<OwedReplies::Claim> OwedReplies::FirstClaim(const Form& form, std:
 void OwedReplies::Answered(const Claim& claim, std::uint64_t began, Clock::time_point start, Clock::time_point now,
                            Clock::duration timeOut) {
   const auto claimed = Find(claim.number);
-  const Clock::duration lateness =
-      claimed == entries_.end() ? Clock::duration::zero() : std::max(start - claimed->sent, Clock::duration::zero());
+  if (claimed != entries_.end()) lateness_ = std::max(lateness_, start - claimed->sent);
   EraseBelow(claim.number + 1);
   waitingBelow_ = began;
   settleAt_ = now + timeOut;
   const auto lastWaiting =
       std::find_if(entries_.rbegin(), entries_.rend(), [&](const Entry& e) { return e.number < began; });
   if (lastWaiting != entries_.rend()) {
-    settleAt_ = std::max(settleAt_, lastWaiting->sent + lateness + timeOut / kJitterDivisor);
+    settleAt_ = std::max(settleAt_, lastWaiting->sent + lateness_ + timeOut / kJitterDivisor);
   }
 }
 
@@ -69,9 +68,11 @@ std::deque<OwedReplies::Entry>::iterator OwedReplies::Find(std::uint64_t number)
 
 void OwedReplies::EraseBelow(std::uint64_t number) {
   while (!entries_.empty() && entries_.front().number < number) entries_.pop_front();
+  if (entries_.empty()) lateness_ = Clock::duration::zero();
 }
 
 void OwedReplies::Clear() {
   entries_.clear();
   waitingBelow_ = 0;
+  lateness_ = Clock::duration::zero();
 }

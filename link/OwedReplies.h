@@ -18,9 +18,10 @@
 // the current request's reply is one that no earlier request's entry of its
 // form can claim. Entries that went out before a reply began wait at the
 // controller behind it. Their replies come within a reply time-out after
-// it, or no later than they would if they were as late as it was; otherwise
-// not at all. Once the line has stayed quiet that long, they are settled.
-// Until then no request goes out, so that a reply it gets cannot be theirs.
+// it, or no later than they would if they were as late as the latest reply
+// since the book was last empty; otherwise not at all. Once the line has
+// stayed quiet that long, they are settled. Until then no request goes out,
+// so that a reply it gets cannot be theirs.
 class OwedReplies {
  public:
   using Clock = std::chrono::steady_clock;
@@ -79,7 +80,7 @@ class OwedReplies {
   };
   // More entries than this: the oldest, unanswered for that many
   // transmissions, is no longer waited for.
-  static constexpr std::size_t kCapacity = 64;
+  static constexpr std::size_t kCapacity = 256;
   // What a reply as late as the one before may vary by, in reply time-outs.
   static constexpr int kJitterDivisor = 4;
 
@@ -90,5 +91,6 @@ class OwedReplies {
   std::deque<Entry> entries_;  // in transmission order
   std::uint64_t transmissions_ = 0;
   std::uint64_t waitingBelow_ = 0;  // entries numbered below this wait behind the last reply
+  Clock::duration lateness_{};      // of the latest reply since the book was last empty
   Clock::time_point settleAt_{};
 };

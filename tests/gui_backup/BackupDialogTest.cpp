@@ -375,9 +375,9 @@ TEST_F(BackupDialogTest, EnterAndEscapeDoNothingAndASecondBackupWhileRunningIsIg
   Click(*dialog, CDlgBackup::kIdBackup);
   Click(*dialog, CDlgBackup::kIdBackup);  // the first run goes on alone
   ASSERT_TRUE(WaitUntil([&] { return !dialog->GetModbus() && !dialog->GetProgress(); }, 30000));
-  // 91 reads, one resend, and the read of the APL number twice: a reply of
-  // its size is still owed to the first transmission.
-  EXPECT_EQ(sim.Received().size(), 93u);
+  // 91 reads and one resend: the APL number is read once, after the reply
+  // owed to the first transmission has had its time.
+  EXPECT_EQ(sim.Received().size(), 92u);
 }
 
 // A technician backs up twice in a row, clicking Backup again (to another
@@ -398,8 +398,8 @@ TEST_F(BackupDialogTest, BackupRunTwiceInARowWithALateReplyNearTheEndOfTheFirst)
       {700, false},   // given up; the owed replies come during a later backup
       {1500, false},  // ... several backups later
   };
-  constexpr int kLastStepRead = 91;   // 2 + 25 + 64 requests
-  constexpr size_t kMaxRuns = 8;      // a run that fails lasts three reply time-outs
+  constexpr int kLastStepRead = 91;  // 2 + 25 + 64 requests
+  constexpr size_t kMaxRuns = 8;     // a run that fails lasts three reply time-outs
   ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());  // the line's own reply time-out
   // Each backup's end message is scripted once its exchange gets there: the
   // communication error when a request is given up, "Completed" when the

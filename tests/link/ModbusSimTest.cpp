@@ -373,8 +373,8 @@ TEST_F(ModbusSim, CutLineEndsWithSendError) {
 // one round more. Every reply reported is its own request's and every write
 // landed. A controller busy for longer than three time-outs makes the
 // master give the request up, as it should; the run of the group is then
-// started again at once, as a technician would after the communication
-// error, until it gets through.
+// started again, as a technician would after the communication error, until
+// it gets through.
 struct LateCase {
   std::vector<const char*> faults;
   std::uint32_t group;
@@ -405,18 +405,23 @@ std::vector<std::uint32_t> StepItemValues(const StepImage& steps, std::size_t n)
   return values;
 }
 
-// A run given up lasts three time-outs: this many outlast a controller busy for 2 s.
-constexpr int kMaxRuns = 12;
+// How long a group is started again after give-ups: longer than a
+// controller stays busy when several late replies of 2 s meet.
+constexpr std::chrono::seconds kRetryFor{20};
 
-// Runs a group until it gets through, started again at once after each
-// give-up, at most `runs` times; the notices are the last run's.
-bool RunUntilThrough(LinkHarness& harness, int runs, std::uint32_t group, const std::uint8_t* data = nullptr,
-                     std::int32_t offset = 0) {
+// Runs a group until it gets through, started again after each give-up
+// (after `pause`, as a technician would after the communication error) for
+// at most `retryFor`; the notices are the last run's.
+bool RunUntilThrough(LinkHarness& harness, std::chrono::milliseconds retryFor, std::chrono::milliseconds pause,
+                     std::uint32_t group, const std::uint8_t* data = nullptr, std::int32_t offset = 0) {
   std::vector<std::vector<int>> givenUp;
-  for (int run = 0; run < runs; ++run) {
+  const auto until = std::chrono::steady_clock::now() + retryFor;
+  for (;;) {
     harness.notices.clear();
     if (harness.Run(group, data, offset)) return true;
     givenUp.push_back(harness.Trace());
+    if (std::chrono::steady_clock::now() >= until) break;
+    harness.Loop().RunFor(pause);
   }
   ADD_FAILURE() << "given up: " << ::testing::PrintToString(givenUp);
   return false;
@@ -454,7 +459,8 @@ class ModbusLateReplies : public ModbusSim, public ::testing::WithParamInterface
   // One run of a group with only its own notices; on a line with late
   // replies, started again at once after a give-up.
   bool Run(std::uint32_t group, const std::uint8_t* data = nullptr, std::int32_t offset = 0) {
-    return RunUntilThrough(harness, GetParam().lateMs ? kMaxRuns : 1, group, data, offset);
+    const std::chrono::milliseconds retryFor = GetParam().lateMs ? kRetryFor : std::chrono::milliseconds(0);
+    return RunUntilThrough(harness, retryFor, std::chrono::milliseconds(200), group, data, offset);
   }
   void ReadParams() {
     ASSERT_TRUE(Run(6));
@@ -571,7 +577,7 @@ class ModbusLateAtTheEnd : public ModbusSim, public ::testing::WithParamInterfac
     CTimer::SetDelay(CTimer::kDelay);
   }
   void ReadStep(std::size_t n) {
-    ASSERT_TRUE(RunUntilThrough(harness, kMaxRuns, 8, nullptr, static_cast<std::int32_t>((n - 1) * 16)));
+    ASSERT_TRUE(RunUntilThrough(harness, kRetryFor, {}, 8, nullptr, static_cast<std::int32_t>((n - 1) * 16)));
     EXPECT_EQ(harness.Values(), StepItemValues(sim->Controller().StepArea(), n)) << "step " << n;
   }
 };
@@ -582,7 +588,7 @@ TEST_P(ModbusLateAtTheEnd, LastRequestOfAGroupThenTheNextGroup) {
   Fault("late:2");
   harness.Begin(&port, handle, kId, 11);
   for (int round = 0; round < 3; ++round) {
-    ASSERT_TRUE(RunUntilThrough(harness, kMaxRuns, 11)) << "round " << round;
+    ASSERT_TRUE(RunUntilThrough(harness, kRetryFor, {}, 11)) << "round " << round;
     EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099})) << "round " << round;
   }
 }
