@@ -387,17 +387,13 @@ bool CModbus::TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& n
 
 // A send that waited for the line goes out once nothing settles any more.
 bool CModbus::ResumeSendLocked(std::optional<Notice>& notice) {
-  if (!sendWaiting_ || line_->SettlesAt()) return false;
+  if (!sendWaiting_) return false;
   return SendLocked(notice);
 }
 
-// The timer: the reply time-out, or the end of a wait for the line.
+// The timer: the end of a wait for the line, or the reply time-out.
 bool CModbus::OnTimerLocked(std::optional<Notice>& notice) {
-  if (sendWaiting_) {
-    sendWaiting_ = false;
-    return SendLocked(notice);
-  }
-  if (!awaitingReply_.exchange(false)) return false;  // the reply has taken the request
+  if (!sendWaiting_ && !awaitingReply_.exchange(false)) return false;  // the reply has taken the request
   return SendLocked(notice);
 }
 
