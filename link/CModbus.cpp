@@ -27,6 +27,7 @@ std::map<PortHandle, std::shared_ptr<OwedReplies>> g_lines;
 std::shared_ptr<OwedReplies> LineLocked(PortHandle handle) {
   std::shared_ptr<OwedReplies>& line = g_lines[handle];
   if (!line) line = std::make_shared<OwedReplies>();
+  line->SetTimeOut(CTimer::Delay());
   return line;
 }
 
@@ -186,12 +187,12 @@ bool CModbus::SendLocked(std::optional<Notice>& notice) {
 
 bool CModbus::WaitForLineLocked() {
   const Clock::time_point now = Clock::now();
-  const std::optional<Clock::time_point> settles = line_->SettlesAt();
+  const std::optional<Clock::time_point> settles = line_->SettlesAt(now);
   if (!settles) return false;
   if (now < *settles) return WaitLocked(*settles - now);
   // Input that has come but is not counted yet may be one of theirs.
   if (InputUnderwayLocked() && now < *settles + CTimer::Delay()) return WaitLocked(kUnderwayPoll);
-  line_->Settle(now);
+  line_->Settle();
   return false;
 }
 
@@ -232,6 +233,7 @@ bool CModbus::BuildRequest(ModbusFrame& frame) {
 bool CModbus::WriteRequest(const ModbusFrame& frame) {
   if (!handle_ || handle_->IsGone()) return false;
   if (!handle_->Write(frame.bytes, frame.length)) return false;
+  line_->SetTimeOut(CTimer::Delay());
   line_->Transmitted(requestForm_, request_, Clock::now());
   ArmTimerLocked(CTimer::Delay());
   return true;
@@ -302,8 +304,7 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
     r.bytes[0] = byte;
     if (byte != slaveId_) return false;
     r.slave = byte;
-    replyBegan_ = line_->Transmissions();
-    replyStart_ = Clock::now();
+    replyStart_ = OwedReplies::Start{line_->Transmissions(), Clock::now()};
   } else if (r.function == 0) {
     if (!line_->Expects(slaveId_, byte)) {
       ClearAssembly();
@@ -326,8 +327,8 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
   r.bytes[replyIndex_] = 0;
   const ModbusFrame frame = r;
   ClearAssembly();
-  if (!CrcMatches(frame)) return OnBadFrameLocked(frame, replyBegan_, notice);
-  return OnFrameLocked(frame, replyBegan_, notice);
+  if (!CrcMatches(frame)) return OnBadFrameLocked(frame, notice);
+  return OnFrameLocked(frame, notice);
 }
 
 OwedReplies::Form CModbus::FormOf(const ModbusFrame& frame) const {
@@ -349,20 +350,26 @@ bool CModbus::IsCurrent(const OwedReplies::Claim& claim) const {
 // A good frame answers the first transmission on the book that it can. Of
 // the current request: its reply. Of an earlier one: dropped, and a send
 // that waited for it may go.
-bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::uint64_t began, std::optional<Notice>& notice) {
-  const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), began);
-  if (!claim) return false;  // answers nothing on the book
-  line_->Answered(*claim, began, replyStart_, Clock::now(), CTimer::Delay());
+bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
+  const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), replyStart_);
+  if (!claim) {  // answers nothing on the book
+    line_->ReplyEnded(Clock::now());
+    return false;
+  }
+  line_->Answered(*claim, replyStart_, Clock::now());
   if (IsCurrent(*claim)) return TakeReplyLocked(frame, notice);
   return ResumeSendLocked(notice);
 }
 
 // A frame that fails its CRC, of the current request: the request goes out
 // again at once. Of an earlier one, or noise: the time-out decides.
-bool CModbus::OnBadFrameLocked(const ModbusFrame& frame, std::uint64_t began, std::optional<Notice>& notice) {
-  const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), began, false);
-  if (!claim || !IsCurrent(*claim)) return false;
-  line_->Refused(*claim);
+bool CModbus::OnBadFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
+  const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), replyStart_, false);
+  if (!claim || !IsCurrent(*claim)) {
+    line_->ReplyEnded(Clock::now());
+    return false;
+  }
+  line_->Refused(*claim, Clock::now());
   awaitingReply_.store(false);
   return SendLocked(notice);
 }

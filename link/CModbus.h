@@ -27,7 +27,8 @@
 // The line's book (OwedReplies) keeps every unanswered transmission, across
 // exchanges; a reply is the current request's only when no earlier entry of
 // its form can claim it, and a request waits while entries are settling
-// behind the last reply. A write or echo reply is told apart by the fields
+// behind the last reply, at the controller's own pace and never beyond the
+// book's horizon. A write or echo reply is told apart by the fields
 // it repeats. A reply underway when the request goes out again is not cut
 // off: it began before that transmission and answers an earlier one.
 //
@@ -101,8 +102,8 @@ class CModbus {
   bool BuildRequest(ModbusFrame& frame);
   bool WriteRequest(const ModbusFrame& frame);
   bool OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice);
-  bool OnFrameLocked(const ModbusFrame& frame, std::uint64_t began, std::optional<Notice>& notice);
-  bool OnBadFrameLocked(const ModbusFrame& frame, std::uint64_t began, std::optional<Notice>& notice);
+  bool OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
+  bool OnBadFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
   bool TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
   bool ResumeSendLocked(std::optional<Notice>& notice);
   bool OnTimerLocked(std::optional<Notice>& notice);
@@ -127,8 +128,7 @@ class CModbus {
   CTimer timer_;
   ModbusFrame reply_;
   std::uint32_t replyIndex_ = 0;
-  std::uint64_t replyBegan_ = 0;  // transmissions on the line when the reply's first byte came
-  Clock::time_point replyStart_{};  // ... and when
+  OwedReplies::Start replyStart_;  // transmissions on the line when the reply's first byte came, and when
   SendStatus status_;
   const std::uint8_t* writeData_ = nullptr;
   IMessageDispatcher* const mainWindow_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 // The replies a line still owes: one entry for each transmission that no
 // reply has answered yet, in the order they went out. It belongs to the
@@ -16,15 +17,27 @@
 // out before the reply began, and every entry before the one it answers will
 // never be answered. A reply is therefore counted against that first entry:
 // the current request's reply is one that no earlier request's entry of its
-// form can claim. Entries that went out before a reply began wait at the
-// controller behind it. Their replies come within a reply time-out after
-// it, or no later than they would if they were as late as the latest reply
-// since the book was last empty; otherwise not at all. Once the line has
-// stayed quiet that long, they are settled. Until then no request goes out,
-// so that a reply it gets cannot be theirs.
+// form can claim.
+//
+// Entries that went out before a reply began wait at the controller behind
+// it. The controller turns to the next of them when a reply has gone out,
+// and takes at most its own pace to answer it: the longest a reply has
+// taken since the book was last empty, at least one reply time-out. Once
+// the line has stayed quiet that long, plus a margin, after the last reply,
+// the waiting entries are settled. Until then no request goes out, so that
+// a reply it gets cannot be theirs.
+//
+// The horizon: no reply is waited for longer than kHorizonTimeOuts reply
+// time-outs after its transmission. An entry older than that is forgotten,
+// and the pace learned from a reply to it no longer holds the line.
 class OwedReplies {
  public:
   using Clock = std::chrono::steady_clock;
+
+  // The longest lateness the line tolerates, in reply time-outs.
+  static constexpr int kHorizonTimeOuts = 25;
+  // What a reply may come later than the pace says, in reply time-outs.
+  static constexpr int kMarginDivisor = 2;
 
   // What a master can tell replies apart by: the slave, the function, a
   // read's byte count, a write's or an echo's repeated fields.
@@ -40,6 +53,15 @@ class OwedReplies {
     std::uint64_t number = 0;
     std::uint64_t request = 0;
   };
+  // Where a reply began: after how many transmissions, and when.
+  struct Start {
+    std::uint64_t began = 0;
+    Clock::time_point at{};
+  };
+
+  // The line's reply time-out; the horizon and the least pace count in it.
+  void SetTimeOut(Clock::duration timeOut) { timeOut_ = timeOut; }
+  Clock::duration Horizon() const { return timeOut_ * kHorizonTimeOuts; }
 
   // A transmission of `request` went out; it ended at `sent`.
   void Transmitted(const Form& form, std::uint64_t request, Clock::time_point sent);
@@ -51,23 +73,25 @@ class OwedReplies {
   bool Expects(std::uint32_t slave, std::uint32_t function) const;
   bool ExpectsRead(std::uint32_t slave, std::uint32_t byteCount) const;
 
-  // The first entry that a reply of `form`, begun after `began`
-  // transmissions, may answer. A reply that failed its check is matched on
-  // its header alone (`fieldsKnown` false).
-  std::optional<Claim> FirstClaim(const Form& form, std::uint64_t began, bool fieldsKnown = true) const;
-  // A good reply, begun at `start` after `began` transmissions and complete
-  // at `now`, answered `claim`: that entry and every one before it are done
-  // with. Those that went out before the reply began wait behind it (see
-  // above; `timeOut` is the reply time-out).
-  void Answered(const Claim& claim, std::uint64_t began, Clock::time_point start, Clock::time_point now,
-                Clock::duration timeOut);
-  // A bad reply to `claim`: that entry alone is done with.
-  void Refused(const Claim& claim);
+  // The first entry that a reply of `form`, begun at `start`, may answer:
+  // one that went out before it and within the horizon. A reply that failed
+  // its check is matched on its header alone (`fieldsKnown` false).
+  std::optional<Claim> FirstClaim(const Form& form, const Start& start, bool fieldsKnown = true) const;
+  // A good reply, begun at `start` and complete at `end`, answered `claim`:
+  // that entry and every one before it are done with. Those that went out
+  // before the reply began wait behind it.
+  void Answered(const Claim& claim, const Start& start, Clock::time_point end);
+  // A bad reply to `claim`, complete at `end`: that entry alone is done with.
+  void Refused(const Claim& claim, Clock::time_point end);
+  // Some other frame came whole at `end`: the controller has turned to the
+  // next request.
+  void ReplyEnded(Clock::time_point end);
 
-  // When the entries waiting behind the last reply are settled; none when
-  // none wait.
-  std::optional<Clock::time_point> SettlesAt() const;
-  void Settle(Clock::time_point now);
+  // When the entries waiting behind the last reply are settled, as `now`
+  // sees it; none when none wait.
+  std::optional<Clock::time_point> SettlesAt(Clock::time_point now);
+  // Settles them: they are no longer waited for.
+  void Settle();
 
   void Clear();
 
@@ -78,19 +102,27 @@ class OwedReplies {
     std::uint64_t number = 0;
     Clock::time_point sent{};
   };
+  // How long one reply took from the controller's turn to it; it holds the
+  // line until the entry it was learned from passes the horizon.
+  struct Pace {
+    Clock::duration taken{};
+    Clock::time_point until{};
+  };
   // More entries than this: the oldest, unanswered for that many
   // transmissions, is no longer waited for.
   static constexpr std::size_t kCapacity = 256;
-  // What a reply as late as the one before may vary by, in reply time-outs.
-  static constexpr int kJitterDivisor = 4;
 
   static bool Matches(const Form& entry, const Form& reply, bool fieldsKnown);
+  bool Within(const Entry& entry, Clock::time_point at) const;
   std::deque<Entry>::iterator Find(std::uint64_t number);
+  void Forget(Clock::time_point now);
   void EraseBelow(std::uint64_t number);
+  void Learn(const Entry& claimed, Clock::time_point start);
 
   std::deque<Entry> entries_;  // in transmission order
   std::uint64_t transmissions_ = 0;
   std::uint64_t waitingBelow_ = 0;  // entries numbered below this wait behind the last reply
-  Clock::duration lateness_{};      // of the latest reply since the book was last empty
-  Clock::time_point settleAt_{};
+  std::vector<Pace> paces_;         // learned since the book was last empty
+  Clock::time_point lastEnd_{};     // when the last reply came whole
+  Clock::duration timeOut_ = std::chrono::milliseconds(100);
 };

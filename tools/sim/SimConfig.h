@@ -13,7 +13,7 @@ struct SimConfig {
   int apl = 20099;      // APL number (register 0x00EE)
   int reg0cHigh = 0x5A; // the controller's own high byte of register 0x000C
   bool pace = false;    // send each byte at the wire speed of the rate
-  int lateMs = 250;     // delay of a late reply
+  int lateMs = 250;     // service time of a late request: from the controller's turn to its reply
   int splitGapMs = 15;  // gap between the pieces of a split reply
   std::vector<SimFault> faults;
   std::string recordPath;  // file that receives each request as a hex line

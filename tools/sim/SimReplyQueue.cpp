@@ -6,7 +6,8 @@
 void SimReplyQueue::Push(Request request) { waiting_.push_back(std::move(request)); }
 
 SimReplyQueue::Clock::time_point SimReplyQueue::NextStart() const {
-  return std::max(waiting_.front().earliest, lineFree_);
+  const Request& next = waiting_.front();
+  return std::max(next.arrival, lineFree_) + next.service;
 }
 
 SimReplyQueue::Request SimReplyQueue::Pop() {

@@ -8,16 +8,18 @@
 
 #include "tools/sim/SimFault.h"
 
-// The requests a controller has yet to answer, in arrival order. It answers
-// one at a time: a reply starts no sooner than its request's earliest time
-// and not before the reply ahead of it has gone out. Used by one thread.
+// The requests a controller has yet to answer, in arrival order. It serves
+// one at a time: it turns to a request when it has arrived and the reply
+// ahead of it has gone out, and its reply starts the request's service time
+// after that. Used by one thread.
 class SimReplyQueue {
  public:
   using Clock = std::chrono::steady_clock;
   struct Request {
     std::vector<std::uint8_t> frame;
     std::optional<SimFault> fault;
-    Clock::time_point earliest;  // its arrival, or later for a late reply
+    Clock::time_point arrival;
+    Clock::duration service{};  // from the turn to the reply's start; zero but for a late reply
   };
 
   void Push(Request request);

@@ -294,9 +294,9 @@ void SimServer::Handle(const std::vector<std::uint8_t>& frame, Clock::time_point
   if (frame[0] != config_.id) return;
   std::optional<SimFault> fault = Number();
   if (Is(fault, SimFaultKind::Skip)) return;
-  const Clock::duration late = Is(fault, SimFaultKind::Late) ? std::chrono::milliseconds(config_.lateMs)
-                                                             : Clock::duration::zero();
-  queue_.Push({frame, std::move(fault), arrival + late});
+  const Clock::duration service = Is(fault, SimFaultKind::Late) ? std::chrono::milliseconds(config_.lateMs)
+                                                                : Clock::duration::zero();
+  queue_.Push({frame, std::move(fault), arrival, service});
 }
 
 // Numbers a request addressed to us; the first fault that hits it.
