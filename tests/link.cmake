@@ -3,6 +3,7 @@ vmq_add_gtest(test_link_tables
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/link/CommandTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/EepromMapTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link/OwedRepliesTest.cpp
   LIBS vmq_link
   LABELS link unit)
 
@@ -18,6 +19,7 @@ vmq_add_gtest(test_link_modbus
     ${CMAKE_CURRENT_LIST_DIR}/link/ModbusSimTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/ModbusHandOverTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/link/ModbusLostRepliesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/link/ModbusPaceTest.cpp
   LIBS vmq_link vmq_sim
   LABELS link integration
   TIMEOUT 120)
