@@ -3,5 +3,5 @@
 if(VMQ_WITH_GUI)
   vmq_library(vmq_bench_dialog
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/DialogBench.cpp
-    PUBLIC_LIBS vmq_operations_comm vmq_sim)
+    PUBLIC_LIBS vmq_operations_comm vmq_bench_sim)
 endif()

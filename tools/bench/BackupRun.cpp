@@ -5,12 +5,9 @@
 #include "operations/CDlgBackup.h"
 
 namespace bench {
-namespace {
 
-constexpr int kCompleted = 1401;
-
-void RunBackup(const TempFolder& folder, BenchPrompt& prompt, Run& run) {
-  prompt.savePath = folder.path + CDlgBackup::kDefaultFileName;
+void RunBackup(const std::string& path, BenchPrompt& prompt, Run& run) {
+  prompt.savePath = path;
   CDlgBackup dialog;
   dialog.CreatePopup(nullptr);
   dialog.show();
@@ -18,10 +15,8 @@ void RunBackup(const TempFolder& folder, BenchPrompt& prompt, Run& run) {
   SetPrompt(&prompt);
   dialog.OnBnClickedRef();
   SetPrompt(previous);
-  RunDialog(prompt, kCompleted, [&dialog] { dialog.OnBnClickedBackup(); }, run);
+  RunDialog(prompt, kBackupCompleted, [&dialog] { dialog.OnBnClickedBackup(); }, run);
 }
-
-}  // namespace
 
 BackupRun BackupOnce(int baud, const std::vector<SimFault>& faults) {
   BackupRun result;
@@ -30,7 +25,7 @@ BackupRun BackupOnce(int baud, const std::vector<SimFault>& faults) {
   if (!line.ok()) return result;
   BenchPrompt prompt;
   Run& run = result.run;
-  RunBackup(folder, prompt, run);
+  RunBackup(folder.path + CDlgBackup::kDefaultFileName, prompt, run);
   result.frames = line.Received();
   run.ok = run.ok && std::filesystem::exists(prompt.savePath);
   run.requests = result.frames.size();

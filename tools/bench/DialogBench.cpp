@@ -13,12 +13,12 @@
 #include "operations/CDialogCom.h"
 #include "operations/RegisteredMessages.h"
 #include "platform/QtMessageDispatcher.h"
+#include "tools/bench/PacedSim.h"
 
 namespace bench {
 namespace {
 
 constexpr int kPort = 3;
-constexpr int kId = 1;
 
 // When the UI thread saw each first transmission and each good reply.
 struct Timeline {
@@ -50,7 +50,7 @@ LResult Route(MessageId message, WParam wParam, LParam lParam) {
 // and from the last reply to the end message.
 double ProgramShare(Clock::time_point start, Clock::time_point end) {
   const Timeline& t = g_timeline;
-  if (t.sent.empty() || t.replied.size() + 1 < t.sent.size()) return 0;
+  if (t.sent.empty() || t.replied.empty() || t.replied.size() + 1 < t.sent.size()) return 0;
   double share = Seconds(t.sent.front() - start);
   for (std::size_t i = 0; i + 1 < t.sent.size(); ++i) share += Seconds(t.sent[i + 1] - t.replied[i]);
   share += Seconds(end - t.replied.back());
@@ -92,19 +92,9 @@ TempFolder::~TempFolder() {
   if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }
 
-SimLine::SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults) : baud_(baud) {
-  SimConfig config;
-  config.id = kId;
-  config.baud = baud;
-  config.pace = true;
-  config.faults = faults;
-  std::string error;
-  sim_ = SimServer::CreatePty(config, &error);
-  if (!sim_) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return;
-  }
-  sim_->Start();
+SimLine::SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults, int lateMs)
+    : baud_(baud), sim_(StartPacedSim(baud, faults, lateMs)) {
+  if (!sim_) return;
   const std::filesystem::path ports = std::filesystem::path(folder.path) / "System" / "ports";
   std::filesystem::create_directories(ports);
   std::filesystem::create_symlink(sim_->Path(), ports / ("COM" + std::to_string(kPort)));
@@ -115,7 +105,7 @@ SimLine::SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>
     return;
   }
   CDialogCom::ResetConnection();
-  CDialogCom::SetConnection(&port_, handle, PortSettings{kPort, baud, kId});
+  CDialogCom::SetConnection(&port_, handle, PortSettings{kPort, baud, kSimId});
   ok_ = true;
 }
 

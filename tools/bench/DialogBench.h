@@ -57,16 +57,19 @@ struct TempFolder {
 
 // The paced simulator linked as the port, the port open and the connection
 // set for the communicating dialogs. ok is false when any of it failed.
-// The faults number the requests from the first one sent on the line.
+// The faults number the requests from the first one sent on the line;
+// lateMs is the service time of a late request.
 class SimLine {
  public:
-  SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults = {});
+  SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults = {},
+          int lateMs = SimConfig().lateMs);
   ~SimLine();
   SimLine(const SimLine&) = delete;
   SimLine& operator=(const SimLine&) = delete;
   bool ok() const { return ok_; }
   // Every frame the simulator received, and their wire time with the replies (10 bits a byte).
   std::vector<std::vector<std::uint8_t>> Received() const { return sim_->Received(); }
+  SimController& Controller() { return sim_->Controller(); }
   double WireSeconds() const;
 
  private:

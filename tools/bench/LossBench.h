@@ -5,11 +5,9 @@
 // replies at random; beside it, from the same loss patterns, the plain rule
 // (each request sent until answered, at most three times), which takes any
 // reply as its own.
-#include "tools/bench/LossTally.h"
+#include "tools/bench/ParamReadRun.h"
 
 namespace bench {
-
-inline constexpr int kLossBaud = 38400;
 
 struct LossFigures {
   LossTally ours;

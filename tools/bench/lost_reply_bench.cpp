@@ -6,7 +6,8 @@
 // transmissions the simulator received, and the extra over the clean backup
 // at the same rate. Which request lost its reply is read back from the frames.
 // Part 2: group 6 with 5 % and 10 % of the replies lost, seeded runs, ours
-// against the plain rule on the same loss patterns (see LossBench.h).
+// against the plain rule on the same loss patterns (see LossBench.h), and
+// our runs with a reply that was not its own request's.
 // Usage: vmq-bench-lost-reply [ROUNDS [RUNS]]  (defaults 5 and 30)
 #include <algorithm>
 #include <cstdio>
@@ -139,14 +140,14 @@ void LossPart(int runs) {
   std::printf("\nPart 2: group 6 (25 reads), %d bit/s paced, replies lost at random, %d seeded runs per rate;\n"
               "  the plain rule on the same loss patterns\n\n",
               bench::kLossBaud, runs);
-  std::printf("  %-5s  %-16s  %-24s  %-6s  %s\n", "lost", "done ours/plain", "trans a run ours/plain", "ratio",
-              "target");
+  std::printf("  %-5s  %-16s  %-10s  %-24s  %-6s  %s\n", "lost", "done ours/plain", "wrong ours",
+              "trans a run ours/plain", "ratio", "target");
   for (const LossTarget& t : kLossTargets) {
     const bench::LossFigures f = bench::CompareLoss(t.permille, runs, false);
     const double ratio = f.ours.PerRun() / f.plain.PerRun();
     const int fewest = t.maxFewer < 0 ? runs : f.plain.done - t.maxFewer;
-    std::printf("  %3d %%  %7d / %-6d  %9.1f / %-12.1f  %6.3f  ratio <= %.2f: %s; %s: %s\n", t.permille / 10,
-                f.ours.done, f.plain.done, f.ours.PerRun(), f.plain.PerRun(), ratio, kMaxRatio,
+    std::printf("  %3d %%  %7d / %-6d  %10d  %9.1f / %-12.1f  %6.3f  ratio <= %.2f: %s; %s: %s\n", t.permille / 10,
+                f.ours.done, f.plain.done, f.ours.wrong, f.ours.PerRun(), f.plain.PerRun(), ratio, kMaxRatio,
                 Verdict(ratio <= kMaxRatio), t.text, Verdict(f.ours.done >= fewest));
   }
 }
