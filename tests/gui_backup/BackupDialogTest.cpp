@@ -70,6 +70,19 @@ class BackupDialogTest : public BackupFixture {
     return bytes;
   }
 
+  // Each backup's end message is scripted once its exchange gets there: the
+  // communication error when a request is given up, "Completed" when the
+  // last step has been read.
+  void ScriptEndMessagesAsTheyCome() {
+    GetMessageDispatcher()->SetHandler([this](MessageId m, WParam w, LParam l) {
+      const auto* status = reinterpret_cast<const SendStatus*>(w);
+      if (m == WM_SENDING && status->attempt >= CModbus::kGiveUpAttempt && status->error == 0)
+        prompt_.ExpectMessage(1202);
+      if (m == WM_RECV_DATA && CDialogCom::GetStepCounter() == 64) prompt_.ExpectMessage(1401);
+      return Route(m, w, l);
+    });
+  }
+
   // Start register of a recorded read request.
   static int StartOf(const std::vector<std::uint8_t>& frame) { return frame[2] << 8 | frame[3]; }
 
@@ -401,16 +414,7 @@ TEST_F(BackupDialogTest, BackupRunTwiceInARowWithALateReplyNearTheEndOfTheFirst)
   constexpr int kLastStepRead = 91;  // 2 + 25 + 64 requests
   constexpr size_t kMaxRuns = 8;     // a run that fails lasts three reply time-outs
   ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());  // the line's own reply time-out
-  // Each backup's end message is scripted once its exchange gets there: the
-  // communication error when a request is given up, "Completed" when the
-  // last step has been read.
-  GetMessageDispatcher()->SetHandler([this](MessageId m, WParam w, LParam l) {
-    const auto* status = reinterpret_cast<const SendStatus*>(w);
-    if (m == WM_SENDING && status->attempt >= CModbus::kGiveUpAttempt && status->error == 0)
-      prompt_.ExpectMessage(1202);
-    if (m == WM_RECV_DATA && CDialogCom::GetStepCounter() == 64) prompt_.ExpectMessage(1401);
-    return Route(m, w, l);
-  });
+  ScriptEndMessagesAsTheyCome();
   for (const Case& c : cases) {
     SCOPED_TRACE("late by " + std::to_string(c.lateMs) + " ms");
     SimConfig config;
@@ -453,6 +457,116 @@ TEST_F(BackupDialogTest, BackupRunTwiceInARowWithALateReplyNearTheEndOfTheFirst)
       EXPECT_EQ(completed, (std::vector<bool>{true, true}));
     }
     EXPECT_EQ(sim.LateSent(), 1);
+  }
+}
+
+// A slow spell: the controller takes its time over several requests in a
+// row, a retransmission too, so a reply comes after its request has gone
+// out again and the transmissions made meanwhile are answered one by one
+// afterwards, each as slowly. Every such reply has the form of the next
+// read's, yet none is taken for it: each backup either completes with the
+// controller's exact content or ends with the communication error and
+// writes nothing, and Backup again completes.
+TEST_F(BackupDialogTest, BackupThroughASlowSpellTakesNoReplyForAnotherRequest) {
+  struct Spell {
+    const char* fault;
+    int late;  // requests in it
+  };
+  const Spell spells[] = {
+      {"late:12-13", 2},  // among the parameter reads of 16 registers
+      {"late:26-28", 3},  // the last parameter reads, before the first step
+      {"late:40-42", 3},  // among the step reads
+      {"late:60-64", 5},
+  };
+  const int lateMs[] = {130, 200, 260};  // past one reply time-out, at two, just short of the give-up at three
+  constexpr size_t kMaxRuns = 6;
+  ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());
+  ScriptEndMessagesAsTheyCome();
+  for (const Spell& spell : spells) {
+    for (const int late : lateMs) {
+      const std::string row = std::string(spell.fault) + " by " + std::to_string(late) + " ms";
+      SCOPED_TRACE(row);
+      SimConfig config;
+      config.pace = true;  // at 38400 baud
+      config.lateMs = late;
+      config.faults = {*SimFault::Parse(spell.fault)};
+      SimServer& sim = Connect(config);
+      Fill(sim.Controller());
+      auto dialog = Open();
+      std::vector<bool> completed;
+      while (completed.empty() || (!completed.back() && completed.size() < kMaxRuns)) {
+        const int run = static_cast<int>(completed.size()) + 1;
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::filesystem::path path = BackupPath("spell-" + std::to_string(run) + ".bkp");
+        std::filesystem::remove(path);
+        Choose(*dialog, path);
+        const size_t before = prompt_.ShownMessageIds().size();
+        ASSERT_TRUE(RunBackup(*dialog));
+        prompt_.VerifyNoneLeft();
+        const std::vector<int> shown = prompt_.ShownMessageIds();
+        ASSERT_EQ(shown.size(), before + 1);
+        completed.push_back(shown.back() == 1401);
+        if (completed.back()) {
+          ExpectFileEqualsController(path, sim.Controller(), 300);
+        } else {
+          EXPECT_EQ(shown.back(), 1202);
+          EXPECT_FALSE(std::filesystem::exists(path));
+        }
+      }
+      EXPECT_TRUE(completed.back());
+      // The controller answers in order: every late reply had gone out
+      // before the last backup's last one.
+      EXPECT_EQ(sim.LateSent(), spell.late);
+    }
+  }
+}
+
+// The controller stays silent through the SV read and the backup gives up
+// with the communication error; after a pause the technician clicks Backup
+// again, and it completes. Within the horizon the silent transmissions are
+// still owed, so the reply to the restart's first SV read is counted against
+// them and the read goes out again; past the horizon they are forgotten and
+// every read goes out once.
+TEST_F(BackupDialogTest, BackupAgainAfterGivingUpOnASilentControllerCompletes) {
+  struct Case {
+    int pauseMs;
+    size_t requests;  // received for the second backup
+  };
+  const Case cases[] = {
+      {1000, 92},  // within the horizon of 2.5 s: the SV read twice
+      {3000, 91},  // past it
+  };
+  ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());
+  for (const Case& c : cases) {
+    SCOPED_TRACE("pause " + std::to_string(c.pauseMs) + " ms");
+    SimConfig config;
+    config.pace = true;
+    config.faults = {*SimFault::Parse("none:1-3")};
+    SimServer& sim = Connect(config);
+    Fill(sim.Controller());
+    auto dialog = Open();
+    std::filesystem::remove(BackupPath());
+    Choose(*dialog, BackupPath());
+    prompt_.ExpectMessage(1202);
+    ASSERT_TRUE(RunBackup(*dialog));
+    prompt_.VerifyNoneLeft();
+    EXPECT_FALSE(std::filesystem::exists(BackupPath()));
+    ASSERT_EQ(sim.RequestCount(), 3);  // the SV read, three times
+    EXPECT_TRUE(dialog->IsItemEnabled(CDlgBackup::kIdBackup));
+
+    Pump(c.pauseMs);
+    prompt_.ExpectMessage(1401);
+    ASSERT_TRUE(RunBackup(*dialog));
+    prompt_.VerifyNoneLeft();
+    ExpectFileEqualsController(BackupPath(), sim.Controller(), 300);
+    const auto all = sim.Received();
+    const std::vector<std::vector<std::uint8_t>> second(all.begin() + 3, all.end());
+    EXPECT_EQ(second.size(), c.requests);
+    const auto frames = DistinctRequests(second);
+    ASSERT_EQ(frames.size(), 91u);
+    EXPECT_EQ(StartOf(frames[0]), 0x900C);
+    EXPECT_EQ(StartOf(frames[1]), kAplRegister);
+    EXPECT_EQ(StartOf(frames[90]), kStepBase + 63 * 16);
   }
 }
 
