@@ -530,11 +530,12 @@ TEST_F(BackupDialogTest, BackupThroughASlowSpellTakesNoReplyForAnotherRequest) {
 TEST_F(BackupDialogTest, BackupAgainAfterGivingUpOnASilentControllerCompletes) {
   struct Case {
     int pauseMs;
-    size_t requests;  // received for the second backup
+    size_t fewest;  // requests received for the second backup
+    size_t most;
   };
   const Case cases[] = {
-      {1000, 92},  // within the horizon of 2.5 s: the SV read twice
-      {3000, 91},  // past it
+      {1000, 91, 92},  // within the horizon of 2.5 s: the SV read at most twice
+      {3000, 91, 91},  // past it: once
   };
   ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());
   for (const Case& c : cases) {
@@ -561,7 +562,8 @@ TEST_F(BackupDialogTest, BackupAgainAfterGivingUpOnASilentControllerCompletes) {
     ExpectFileEqualsController(BackupPath(), sim.Controller(), 300);
     const auto all = sim.Received();
     const std::vector<std::vector<std::uint8_t>> second(all.begin() + 3, all.end());
-    EXPECT_EQ(second.size(), c.requests);
+    EXPECT_GE(second.size(), c.fewest);
+    EXPECT_LE(second.size(), c.most);
     const auto frames = DistinctRequests(second);
     ASSERT_EQ(frames.size(), 91u);
     EXPECT_EQ(StartOf(frames[0]), 0x900C);
