@@ -366,9 +366,11 @@ TEST_F(ModbusSim, CutLineEndsWithSendError) {
 //
 // Rows without a late time: the reply comes after the test's time-out and
 // before a second one ends; one round of the group. Rows with one: the
-// line's own time-out (100 ms), and replies that come that long after their
-// request; the write groups read back what they wrote, as a write does, and
-// the step groups run step after step, as the backup and the write do.
+// line's own time-out (100 ms), and replies that come that long after the
+// controller turns to their request, spaced so that no late request waits
+// behind another (below); the write groups read back what they wrote, as a
+// write does, and the step groups run step after step, as the backup and the
+// write do.
 // Rounds go on, on the same exchange, until every late reply has come, and
 // one round more. Every reply reported is its own request's and every write
 // landed. A controller busy for longer than three time-outs makes the
@@ -538,12 +540,16 @@ std::vector<LateCase> LateRows() {
   };
   // Several late replies in a group: reads of 32 bytes in the first rounds
   // (a write's read-backs follow its writes), and for the writes a write
-  // request too.
-  const GroupFaults groups[] = {{11, {"late:2,5"}},
+  // request too. They are spaced so that none arrives while the controller
+  // is still busy with another: in a late reply's 2 s the master sends about
+  // a dozen requests (three transmissions and a give-up, a pause, again),
+  // and a late request queued behind a late one is answered only after both,
+  // later than the horizon of 25 reply time-outs, by design not waited for.
+  const GroupFaults groups[] = {{11, {"late:2,40,80"}},
                                 {6, {"late:3,30,60,90"}},
                                 {8, {"late:3,30,60,90"}},
-                                {7, {"late:3,30,45,80,95"}},
-                                {9, {"late:3,70,90,110"}}};
+                                {7, {"late:3,30,60,90,120"}},
+                                {9, {"late:3,40,70,100"}}};
   for (const GroupFaults& g : groups) {
     for (const int lateMs : {120, 250, 400, 700, 1000, 2000}) {
       for (const bool pace : {false, true}) rows.push_back(LateCase{g.faults, g.group, lateMs, pace});

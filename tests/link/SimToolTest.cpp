@@ -282,4 +282,60 @@ TEST(SimBusyController, RepliesComeInRequestOrder) {
   }
 }
 
+// A late request's service time runs from the controller's turn to it: one
+// waiting behind a late reply is answered a whole service time after that
+// reply, so in a slow spell each reply costs it again. Each reply is stamped
+// once read, from before the first request went out: a lower bound that a
+// loaded machine can only make longer.
+TEST(SimBusyController, ServiceTimeRunsFromTheTurn) {
+  constexpr int kLateMs = 400;
+  struct Case {
+    const char* name;
+    const char* fault;
+    bool pace;
+    std::vector<int> services;  // per echo request: late ones up to and including its own
+  };
+  const Case cases[] = {
+      {"two late in a row", "late:1-2", false, {1, 2}},
+      {"paced", "late:1-2", true, {1, 2}},
+      {"three late in a row", "late:1-3", false, {1, 2, 3}},
+      {"a prompt one between", "late:1,3", false, {1, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimConfig config;
+    config.pace = c.pace;
+    config.lateMs = kLateMs;
+    config.faults.push_back(*SimFault::Parse(c.fault));
+    std::string error;
+    const auto sim = SimServer::CreatePty(config, &error);
+    ASSERT_TRUE(sim) << error;
+    sim->Start();
+    const RawMaster master(sim->Path());
+    ASSERT_TRUE(master.IsOpen());
+    const int requests = static_cast<int>(c.services.size());
+    std::vector<std::uint8_t> expected;
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 1; n <= requests; ++n) {
+      ASSERT_TRUE(master.Write(Echo(n)));
+      const std::vector<std::uint8_t> reply = Echo(n);
+      expected.insert(expected.end(), reply.begin(), reply.end());
+    }
+    std::vector<std::uint8_t> got;
+    std::vector<std::chrono::steady_clock::duration> readAt;  // when each reply had come whole
+    while (got.size() < expected.size()) {
+      const std::vector<std::uint8_t> chunk = master.Read(1, std::chrono::seconds(10));
+      if (chunk.empty()) break;
+      got.insert(got.end(), chunk.begin(), chunk.end());
+      while (readAt.size() < c.services.size() && got.size() >= (readAt.size() + 1) * Echo(0).size()) {
+        readAt.push_back(std::chrono::steady_clock::now() - start);
+      }
+    }
+    ASSERT_EQ(got, expected);
+    for (int n = 1; n <= requests; ++n) {
+      EXPECT_GE(readAt[n - 1], std::chrono::milliseconds(c.services[n - 1] * kLateMs)) << "reply " << n;
+    }
+  }
+}
+
 }  // namespace
