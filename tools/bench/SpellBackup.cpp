@@ -17,12 +17,24 @@ enum Outcome { kExact, kErrorNothingWritten, kWrong, kOutcomes };
 constexpr const char* kOutcomeNames[kOutcomes] = {"completed, exact content", "communication error, no file",
                                                   "WRONG (other message, or a file that differs)"};
 
-Outcome Judge(const std::vector<int>& shown, const std::string& path, const SimController& controller) {
-  const bool written = std::filesystem::exists(path);
-  if (shown == std::vector<int>{kBackupCompleted} && written && FileHoldsController(path, controller))
-    return kExact;
-  if (shown == std::vector<int>{kCommunicationError} && !written) return kErrorNothingWritten;
+enum FileState { kNoFile, kFileDiffers, kFileExact };
+constexpr const char* kFileNames[] = {"no file", "a file that differs", "the exact file"};
+
+FileState StateOf(const std::string& path, const SimController& controller) {
+  if (!std::filesystem::exists(path)) return kNoFile;
+  return FileHoldsController(path, controller) ? kFileExact : kFileDiffers;
+}
+
+Outcome Judge(const std::vector<int>& shown, FileState file) {
+  if (shown == std::vector<int>{kBackupCompleted} && file == kFileExact) return kExact;
+  if (shown == std::vector<int>{kCommunicationError} && file == kNoFile) return kErrorNothingWritten;
   return kWrong;
+}
+
+std::string Messages(const std::vector<int>& shown) {
+  std::string text;
+  for (const int id : shown) text += (text.empty() ? "" : " ") + std::to_string(id);
+  return text.empty() ? "none" : text;
 }
 
 }  // namespace
@@ -44,12 +56,13 @@ void SpellBackupPart(int seeds, const Spread& clean) {
     Run run;
     const std::string path = folder.path + "spell.bkp";
     RunBackup(path, prompt, run);
-    const Outcome outcome = Judge(prompt.shown, path, line.Controller());
+    const FileState file = StateOf(path, line.Controller());
+    const Outcome outcome = Judge(prompt.shown, file);
     ++counts[outcome];
     if (outcome == kExact) completed.push_back(run.seconds);
     if (outcome != kExact) {
-      std::printf("    seed %2d: %s: %s, %zu requests\n", seed, spell.Text().c_str(), kOutcomeNames[outcome],
-                  line.Received().size());
+      std::printf("    seed %2d: %s: message %s, %s, %zu requests\n", seed, spell.Text().c_str(),
+                  Messages(prompt.shown).c_str(), kFileNames[file], line.Received().size());
     }
   }
   for (int o = 0; o < kOutcomes; ++o) std::printf("  %-46s %3d / %d\n", kOutcomeNames[o], counts[o], seeds);
