@@ -96,6 +96,30 @@ class BackupDialogTest : public BackupFixture {
     EXPECT_EQ(params, Bytes(controller, 0, kParamRegisters));
     EXPECT_EQ(steps, Bytes(controller, kStepBase, kStepRegisters));
   }
+
+  // One backup to `path` whose end message is scripted as it comes: either
+  // "Completed" with the controller's exact content, or the communication
+  // error with no file. True when it completed.
+  bool BackupCompletesOrFailsCleanly(CDlgBackup& dialog, const std::filesystem::path& path,
+                                     const SimController& controller) {
+    Choose(dialog, path);
+    const size_t before = prompt_.ShownMessageIds().size();
+    if (!RunBackup(dialog)) {
+      ADD_FAILURE() << "the backup never ended";
+      return false;
+    }
+    prompt_.VerifyNoneLeft();
+    const std::vector<int> shown = prompt_.ShownMessageIds();
+    EXPECT_EQ(shown.size(), before + 1);
+    if (shown.size() != before + 1) return false;
+    if (shown.back() == 1401) {
+      ExpectFileEqualsController(path, controller, 300);
+      return true;
+    }
+    EXPECT_EQ(shown.back(), 1202);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    return false;
+  }
 };
 
 TEST_F(BackupDialogTest, BackupStaysDisabledUntilAFileIsChosen) {
@@ -429,19 +453,10 @@ TEST_F(BackupDialogTest, BackupRunTwiceInARowWithALateReplyNearTheEndOfTheFirst)
       const int run = static_cast<int>(completed.size()) + 1;
       SCOPED_TRACE("run " + std::to_string(run));
       const std::filesystem::path path = BackupPath(std::to_string(c.lateMs) + "-" + std::to_string(run) + ".bkp");
-      Choose(*dialog, path);
       const bool busy = sim.LateSent() == 0;
-      const size_t before = prompt_.ShownMessageIds().size();
-      ASSERT_TRUE(RunBackup(*dialog));
-      prompt_.VerifyNoneLeft();
-      const std::vector<int> shown = prompt_.ShownMessageIds();
-      ASSERT_EQ(shown.size(), before + 1);
-      completed.push_back(shown.back() == 1401);
-      if (completed.back()) {
-        ExpectFileEqualsController(path, sim.Controller(), 300);
-      } else {
-        EXPECT_EQ(shown.back(), 1202);
-        EXPECT_FALSE(std::filesystem::exists(path));
+      completed.push_back(BackupCompletesOrFailsCleanly(*dialog, path, sim.Controller()));
+      if (HasFatalFailure()) return;
+      if (!completed.back()) {
         EXPECT_TRUE(busy) << "a backup begun after the late reply had come failed";
       }
       if (run == 1) {
@@ -499,19 +514,8 @@ TEST_F(BackupDialogTest, BackupThroughASlowSpellTakesNoReplyForAnotherRequest) {
         SCOPED_TRACE("run " + std::to_string(run));
         const std::filesystem::path path = BackupPath("spell-" + std::to_string(run) + ".bkp");
         std::filesystem::remove(path);
-        Choose(*dialog, path);
-        const size_t before = prompt_.ShownMessageIds().size();
-        ASSERT_TRUE(RunBackup(*dialog));
-        prompt_.VerifyNoneLeft();
-        const std::vector<int> shown = prompt_.ShownMessageIds();
-        ASSERT_EQ(shown.size(), before + 1);
-        completed.push_back(shown.back() == 1401);
-        if (completed.back()) {
-          ExpectFileEqualsController(path, sim.Controller(), 300);
-        } else {
-          EXPECT_EQ(shown.back(), 1202);
-          EXPECT_FALSE(std::filesystem::exists(path));
-        }
+        completed.push_back(BackupCompletesOrFailsCleanly(*dialog, path, sim.Controller()));
+        if (HasFatalFailure()) return;
       }
       EXPECT_TRUE(completed.back());
       // The controller answers in order: every late reply had gone out

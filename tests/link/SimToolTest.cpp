@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -185,6 +186,19 @@ TEST_F(SimProgram, DumpsOnSignalAndAtExit) {
 
 // A master of our own on a simulator's line: raw frames out, reply bytes in
 // as they come.
+// A simulator serving its pseudo-terminal; null, with the failure added,
+// when it cannot start.
+std::unique_ptr<SimServer> Started(const SimConfig& config) {
+  std::string error;
+  std::unique_ptr<SimServer> sim = SimServer::CreatePty(config, &error);
+  if (!sim) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
+  sim->Start();
+  return sim;
+}
+
 class RawMaster {
  public:
   explicit RawMaster(const std::string& path)
@@ -257,10 +271,8 @@ TEST(SimBusyController, RepliesComeInRequestOrder) {
     config.pace = c.pace;
     config.lateMs = 400;
     for (const char* fault : c.faults) config.faults.push_back(*SimFault::Parse(fault));
-    std::string error;
-    const auto sim = SimServer::CreatePty(config, &error);
-    ASSERT_TRUE(sim) << error;
-    sim->Start();
+    const auto sim = Started(config);
+    ASSERT_TRUE(sim);
     const RawMaster master(sim->Path());
     ASSERT_TRUE(master.IsOpen());
     std::vector<std::vector<std::uint8_t>> sent;
@@ -307,10 +319,8 @@ TEST(SimBusyController, ServiceTimeRunsFromTheTurn) {
     config.pace = c.pace;
     config.lateMs = kLateMs;
     config.faults.push_back(*SimFault::Parse(c.fault));
-    std::string error;
-    const auto sim = SimServer::CreatePty(config, &error);
-    ASSERT_TRUE(sim) << error;
-    sim->Start();
+    const auto sim = Started(config);
+    ASSERT_TRUE(sim);
     const RawMaster master(sim->Path());
     ASSERT_TRUE(master.IsOpen());
     const int requests = static_cast<int>(c.services.size());
