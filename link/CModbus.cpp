@@ -24,6 +24,7 @@ std::uint64_t g_lastRequest = 0;
 // The book of replies owed on each open port; it outlives the exchanges.
 std::map<PortHandle, std::shared_ptr<OwedReplies>> g_lines;
 
+// The book of the port; an exchange that begins on it sets its time-out.
 std::shared_ptr<OwedReplies> LineLocked(PortHandle handle) {
   std::shared_ptr<OwedReplies>& line = g_lines[handle];
   if (!line) line = std::make_shared<OwedReplies>();
@@ -233,7 +234,6 @@ bool CModbus::BuildRequest(ModbusFrame& frame) {
 bool CModbus::WriteRequest(const ModbusFrame& frame) {
   if (!handle_ || handle_->IsGone()) return false;
   if (!handle_->Write(frame.bytes, frame.length)) return false;
-  line_->SetTimeOut(CTimer::Delay());
   line_->Transmitted(requestForm_, request_, Clock::now());
   ArmTimerLocked(CTimer::Delay());
   return true;

@@ -80,8 +80,8 @@ std::deque<OwedReplies::Entry>::iterator OwedReplies::Find(std::uint64_t number)
 
 // Entries past the horizon are no longer waited for.
 void OwedReplies::Forget(Clock::time_point now) {
-  while (!entries_.empty() && !Within(entries_.front(), now)) entries_.pop_front();
-  if (entries_.empty()) paces_.clear();
+  const auto kept = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return Within(e, now); });
+  EraseBelow(kept == entries_.end() ? transmissions_ : kept->number);
   std::erase_if(paces_, [now](const Pace& p) { return p.until <= now; });
 }
 
