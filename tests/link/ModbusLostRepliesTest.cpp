@@ -6,6 +6,7 @@
 #include "link/CComport.h"
 #include "link/CTimer.h"
 #include "tests/link/LinkHarness.h"
+#include "tests/link/SimLine.h"
 #include "tools/sim/SimLossPattern.h"
 #include "tools/sim/SimServer.h"
 
@@ -26,7 +27,7 @@ struct LossCase {
   std::uint32_t seed;
 };
 
-class ModbusLostReplies : public ::testing::TestWithParam<LossCase> {
+class ModbusLostReplies : public SimLine, public ::testing::WithParamInterface<LossCase> {
  protected:
   static constexpr int kDrawn = 200;  // requests the pattern covers: more than a run sends
   static constexpr int kWindow = 6;   // two requests' worth of transmissions: stricter than one request's three
@@ -40,24 +41,11 @@ class ModbusLostReplies : public ::testing::TestWithParam<LossCase> {
   }
 
   void SetUp() override {
-    std::string error;
-    sim = SimServer::CreatePty(SimConfig{}, &error);
-    ASSERT_NE(sim, nullptr) << error;
-    sim->Start();
-    handle = port.OpenDevice(sim->Path(), SimConfig{}.baud);
-    ASSERT_NE(handle, nullptr);
+    SimConfig config;
+    config.id = static_cast<int>(kId);
+    StartSim(config);
     CTimer::SetDelay(kTimeout);
   }
-  void TearDown() override {
-    harness.modbus.reset();
-    port.Close();
-    sim->Stop();
-  }
-
-  LinkHarness harness;
-  std::unique_ptr<SimServer> sim;
-  CComport port;
-  PortHandle handle = nullptr;
 };
 
 TEST_P(ModbusLostReplies, ReadGroupEndsWithEveryReply) {

@@ -17,6 +17,7 @@
 #include "link/CTimer.h"
 #include "link/OwedReplies.h"
 #include "tests/link/LinkHarness.h"
+#include "tests/link/SimLine.h"
 #include "tools/sim/SimLossPattern.h"
 #include "tools/sim/SimServer.h"
 
@@ -57,7 +58,7 @@ std::string RangesText(const char* kind, const std::vector<std::pair<int, int>>&
 
 // A read group against a simulator of default content; the reply time-out
 // is set once the harness exists.
-class SlowController : public ::testing::Test {
+class SlowController : public SimLine {
  protected:
   void Open(int lateMs, bool pace, std::vector<SimFault> faults, milliseconds timeOut) {
     SimConfig config;
@@ -65,18 +66,8 @@ class SlowController : public ::testing::Test {
     config.lateMs = lateMs;
     config.pace = pace;
     config.faults = std::move(faults);
-    std::string error;
-    sim = SimServer::CreatePty(config, &error);
-    ASSERT_NE(sim, nullptr) << error;
-    sim->Start();
-    handle = port.OpenDevice(sim->Path(), config.baud);
-    ASSERT_NE(handle, nullptr);
+    StartSim(config);
     CTimer::SetDelay(timeOut);
-  }
-  void TearDown() override {
-    harness.modbus.reset();
-    port.Close();
-    if (sim) sim->Stop();
   }
 
   // What request `index` of the group must report.
@@ -105,25 +96,10 @@ class SlowController : public ::testing::Test {
   // Runs the group until it gets through, started again after each give-up
   // as a technician would; every run's replies are checked.
   bool RunUntilDone(std::uint32_t group, const std::string& context) {
-    std::vector<std::vector<int>> givenUp;
-    const auto until = std::chrono::steady_clock::now() + kRetryFor;
-    for (;;) {
-      harness.notices.clear();
-      const bool done = harness.Run(group);
-      ExpectOwnReplies(group, context);
-      if (done) return true;
-      givenUp.push_back(harness.Trace());
-      if (std::chrono::steady_clock::now() >= until) break;
-      harness.Loop().RunFor(kPause);
-    }
-    ADD_FAILURE() << "never got through; " << context << ", given up: " << ::testing::PrintToString(givenUp);
-    return false;
+    SCOPED_TRACE(context);
+    return RunUntilThrough(harness, kRetryFor, kPause, group, nullptr, 0,
+                           [&] { ExpectOwnReplies(group, context); });
   }
-
-  LinkHarness harness;
-  std::unique_ptr<SimServer> sim;
-  CComport port;
-  PortHandle handle = nullptr;
 };
 
 // Slow spells: the controller takes lateMs over each of several requests in

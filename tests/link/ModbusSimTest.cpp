@@ -15,6 +15,7 @@
 #include "link/ParamImage.h"
 #include "link/StepImage.h"
 #include "tests/link/LinkHarness.h"
+#include "tests/link/SimLine.h"
 #include "tools/sim/SimServer.h"
 
 // The next write to the descriptor g_hangUpAtWrite first closes the other end
@@ -51,26 +52,19 @@ std::vector<std::uint32_t> FirstTwo(const std::vector<std::uint32_t>& values) {
 // The tests' simulator: late replies come kLateMs after their request.
 SimConfig TestConfig() {
   SimConfig config;
+  config.id = static_cast<int>(kId);
   config.lateMs = kLateMs;
   return config;
 }
 
-class ModbusSim : public ::testing::Test {
+class ModbusSim : public SimLine {
  protected:
-  void StartSim(SimConfig config) {
-    config.id = static_cast<int>(kId);
-    std::string error;
-    sim = SimServer::CreatePty(config, &error);
-    ASSERT_NE(sim, nullptr) << error;
-    sim->Start();
-    handle = port.OpenDevice(sim->Path(), config.baud);
-    ASSERT_NE(handle, nullptr);
-  }
   void SetUp() override { StartSim(TestConfig()); }
-  void Restart(const SimConfig& config) {
+  void Restart(SimConfig config) {
     harness.modbus.reset();
     port.Close();
     sim->Stop();
+    config.id = static_cast<int>(kId);
     StartSim(config);
   }
   void Fault(const char* text) { Faults({text}); }
@@ -83,16 +77,6 @@ class ModbusSim : public ::testing::Test {
     }
     sim->SetFaults(faults);
   }
-  void TearDown() override {
-    harness.modbus.reset();
-    port.Close();
-    if (sim) sim->Stop();
-  }
-
-  LinkHarness harness;
-  std::unique_ptr<SimServer> sim;
-  CComport port;
-  PortHandle handle = nullptr;
 };
 
 TEST_F(ModbusSim, EchoRequestIsExact) {
@@ -410,24 +394,6 @@ std::vector<std::uint32_t> StepItemValues(const StepImage& steps, std::size_t n)
 // How long a group is started again after give-ups: longer than a
 // controller stays busy when several late replies of 2 s meet.
 constexpr std::chrono::seconds kRetryFor{20};
-
-// Runs a group until it gets through, started again after each give-up
-// (after `pause`, as a technician would after the communication error) for
-// at most `retryFor`; the notices are the last run's.
-bool RunUntilThrough(LinkHarness& harness, std::chrono::milliseconds retryFor, std::chrono::milliseconds pause,
-                     std::uint32_t group, const std::uint8_t* data = nullptr, std::int32_t offset = 0) {
-  std::vector<std::vector<int>> givenUp;
-  const auto until = std::chrono::steady_clock::now() + retryFor;
-  for (;;) {
-    harness.notices.clear();
-    if (harness.Run(group, data, offset)) return true;
-    givenUp.push_back(harness.Trace());
-    if (std::chrono::steady_clock::now() >= until) break;
-    harness.Loop().RunFor(pause);
-  }
-  ADD_FAILURE() << "given up: " << ::testing::PrintToString(givenUp);
-  return false;
-}
 
 class ModbusLateReplies : public ModbusSim, public ::testing::WithParamInterface<LateCase> {
  protected:
