@@ -11,7 +11,7 @@ struct LossRun {
   bool wrong = false;  // some reply's values were not its own request's
   int transmissions = 0;
   int mostForOneRequest = 0;
-  double seconds = 0;  // from the first send to the end; 0 for the counted plain rule
+  double seconds = 0;  // from the first send to the end
 };
 
 // The runs of one case added up.
