@@ -8,6 +8,7 @@
 #include <string>
 
 #include "link/CTimer.h"
+#include "link/OwedReplies.h"
 #include "tools/bench/BackupRun.h"
 #include "tools/bench/KnownContent.h"
 #include "tools/bench/SpellBackup.h"
@@ -20,7 +21,7 @@ constexpr double kWaits[] = {2, 3, 6, 12};   // seconds from the communication e
 constexpr double kExtra = 0.30;              // over the clean backup
 // No reply is waited for longer than this after its transmission; the last
 // of the silent ones went out one reply time-out before the give-up.
-constexpr double kHorizon = 25 * std::chrono::duration<double>(CTimer::kDelay).count();
+constexpr double kHorizon = OwedReplies::kHorizonTimeOuts * std::chrono::duration<double>(CTimer::kDelay).count();
 constexpr double kLastSent = std::chrono::duration<double>(CTimer::kDelay).count();
 
 void WaitUntil(Clock::time_point until) {

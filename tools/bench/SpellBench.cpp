@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "link/CCommand.h"
 #include "tools/bench/ParamReadRun.h"
 #include "tools/bench/PlainRun.h"
 #include "tools/bench/Spell.h"
@@ -12,12 +13,13 @@
 namespace bench {
 namespace {
 
-constexpr int kRequests = 25;  // group 6
 constexpr int kSpellLengths[] = {2, 3};
 constexpr int kSpellLateMs[] = {130, 200, 260};
 constexpr SpellRange kMixedSpells = {2, 3, 120, 260};
 constexpr int kMixedLostPermille = 50;
 constexpr int kDrawn = 400;  // more requests than any run sends
+
+int Requests() { return static_cast<int>(CCommand().GetRequestCount(kParamGroup)); }
 
 struct Pair {
   LossTally ours;
@@ -68,7 +70,7 @@ void SpellPart(int runs) {
       Pair pair;
       for (int seed = 1; seed <= runs; ++seed) {
         std::mt19937 random(static_cast<std::uint32_t>(seed));
-        const Spell spell = DrawSpell(random, SpellRange{length, length, lateMs, lateMs}, kRequests);
+        const Spell spell = DrawSpell(random, SpellRange{length, length, lateMs, lateMs}, Requests());
         RunBoth({spell.Fault()}, lateMs, spell.Text(), pair);
       }
       PrintRow("spell " + std::to_string(length) + " x " + std::to_string(lateMs) + " ms", pair);
@@ -86,7 +88,7 @@ void MixedPart(int seeds) {
   Pair pair;
   for (int seed = 1; seed <= seeds; ++seed) {
     std::mt19937 random(static_cast<std::uint32_t>(seed));
-    const Spell spell = DrawSpell(random, kMixedSpells, kRequests);
+    const Spell spell = DrawSpell(random, kMixedSpells, Requests());
     const SimLossPattern lost(static_cast<std::uint32_t>(seed), kMixedLostPermille, kDrawn);
     std::vector<SimFault> faults{spell.Fault()};
     for (const SimFault& f : lost.Faults()) faults.push_back(f);
