@@ -11,8 +11,12 @@
 namespace {
 
 constexpr std::uint32_t kReadFunction = 0x03;
-constexpr std::uint32_t kFixedReplyLength = 8;  // write and echo replies
-constexpr std::chrono::milliseconds kUnderwayPoll{2};  // how soon input underway is looked at again
+constexpr std::uint32_t kEchoFunction = OwedReplies::kEchoFunction;
+constexpr std::uint32_t kEchoException = kEchoFunction | 0x80;
+constexpr std::uint32_t kFixedReplyLength = 8;      // write and echo replies
+constexpr std::uint32_t kExceptionReplyLength = 5;  // slave, function + 0x80, code, CRC
+// The echo test frame's sub-function and test data: the sync's PDU.
+constexpr std::uint8_t kEchoFields[] = {0x00, 0x00, 0x12, 0x34};
 
 // Guards every exchange's state shared by the UI, receive and timer threads,
 // and the lines' books. Never held while a message is handled.
@@ -21,6 +25,7 @@ std::atomic<CModbus*> g_active{nullptr};
 std::uint64_t g_liveSerial = 0;  // the running exchange's serial; 0: none
 std::uint64_t g_lastSerial = 0;
 std::uint64_t g_lastRequest = 0;
+std::atomic<CModbus::SyncWatcher> g_syncWatcher{nullptr};
 // The book of replies owed on each open port; it outlives the exchanges.
 std::map<PortHandle, std::shared_ptr<OwedReplies>> g_lines;
 
@@ -97,7 +102,7 @@ void CModbus::CatchUpInputLocked() {
 void CModbus::StopLocked() {
   awaitingReply_.store(false);
   DisarmTimerLocked();
-  sendWaiting_ = false;
+  syncing_ = false;
   stopped_ = true;
   if (g_liveSerial == serial_) g_liveSerial = 0;
 }
@@ -169,7 +174,7 @@ void CModbus::SendCurrent() {
   std::optional<Notice> notice;
   {
     std::lock_guard<std::mutex> lock(g_gate);
-    if (g_active.load() != this || stopped_ || failed_ || sendWaiting_ || awaitingReply_.load()) return;
+    if (g_active.load() != this || stopped_ || failed_ || syncing_ || awaitingReply_.load()) return;
     if (!SendLocked(notice)) return;
   }
   Deliver(*notice);  // touches nothing of the exchange
@@ -178,33 +183,61 @@ void CModbus::SendCurrent() {
 // Another request is current: no transmission of it has gone out yet.
 void CModbus::NewRequestLocked() { request_ = ++g_lastRequest; }
 
-// The current request goes out, or is given up, unless the line's owed
-// replies are settling; the send then waits for them.
+// The current request goes out, or is given up; first the sync when it
+// needs one.
 bool CModbus::SendLocked(std::optional<Notice>& notice) {
-  if (attemptCount_ < kGiveUpAttempt && WaitForLineLocked()) return false;
+  if (attemptCount_ < kGiveUpAttempt && NeedsSyncLocked()) {
+    syncing_ = true;
+    sync_ = ++g_lastRequest;
+    syncSent_ = 0;
+    quietPeriods_ = 0;
+    return TransmitSyncLocked(notice);
+  }
   notice = TransmitLocked();
   return true;
 }
 
-bool CModbus::WaitForLineLocked() {
-  const Clock::time_point now = Clock::now();
-  const std::optional<Clock::time_point> settles = line_->SettlesAt(now);
-  if (!settles) return false;
-  if (now < *settles) return WaitLocked(*settles - now);
-  // Input that has come but is not counted yet may be one of theirs.
-  if (InputUnderwayLocked() && now < *settles + CTimer::Delay()) return WaitLocked(kUnderwayPoll);
-  line_->Settle();
+// Another request's reply that carries values may still come: this
+// request's reply could be taken for it, or it for this one's.
+bool CModbus::NeedsSyncLocked() const {
+  return CCommand().GetRequestFunctionCode(group_, requestIndex_) != kEchoFunction &&
+         line_->OwesValuesBesides(request_);
+}
+
+OwedReplies::Form CModbus::SyncForm() const {
+  OwedReplies::Form form;
+  form.slave = slaveId_;
+  form.function = kEchoFunction;
+  std::memcpy(form.fields.data(), kEchoFields, form.fields.size());
+  return form;
+}
+
+// One transmission of the sync; the line may then stay quiet for the
+// book's quiet period. A send error is reported as the request's.
+bool CModbus::TransmitSyncLocked(std::optional<Notice>& notice) {
+  ModbusFrame frame;
+  frame.bytes[0] = static_cast<std::uint8_t>(slaveId_);
+  frame.bytes[1] = static_cast<std::uint8_t>(kEchoFunction);
+  std::memcpy(frame.bytes + 2, kEchoFields, sizeof kEchoFields);
+  const std::uint16_t crc = Crc16(frame.bytes, 6);
+  frame.bytes[6] = static_cast<std::uint8_t>(crc & 0xFF);
+  frame.bytes[7] = static_cast<std::uint8_t>(crc >> 8);
+  frame.length = 8;
+  ++syncSent_;
+  if (!handle_ || handle_->IsGone() || !handle_->Write(frame.bytes, frame.length)) {
+    WatchLocked(SyncEvent::Kind::SendError);
+    syncing_ = false;
+    failed_ = true;
+    status_.error = 1;
+    status_.requestIndex = requestIndex_;
+    status_.attempt = attemptCount_;
+    notice = MakeNotice(SendingMessage());
+    return true;
+  }
+  line_->Transmitted(SyncForm(), sync_, Clock::now());
+  WatchLocked(SyncEvent::Kind::Sent);
+  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(line_->QuietPeriod()));
   return false;
-}
-
-bool CModbus::WaitLocked(Clock::duration wait) {
-  sendWaiting_ = true;
-  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(wait));
-  return true;
-}
-
-bool CModbus::InputUnderwayLocked() const {
-  return reply_.slave != 0 || (handle_ && handle_->QueuedInput() > 0);
 }
 
 bool CModbus::BuildRequest(ModbusFrame& frame) {
@@ -243,7 +276,7 @@ bool CModbus::WriteRequest(const ModbusFrame& frame) {
 // send error is the exchange's last notice.
 CModbus::Notice CModbus::TransmitLocked() {
   DisarmTimerLocked();  // the time-out of an earlier transmission must not follow this one
-  sendWaiting_ = false;
+  syncing_ = false;
   if (attemptCount_ < kGiveUpAttempt) {
     ModbusFrame frame;
     const bool built = BuildRequest(frame);
@@ -312,7 +345,9 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
     }
     r.function = byte;
   } else if (r.expectedLength == 0) {
-    if (r.function != kReadFunction) {
+    if (r.function == kEchoException) {
+      r.expectedLength = kExceptionReplyLength;
+    } else if (r.function != kReadFunction) {
       r.expectedLength = kFixedReplyLength;
     } else if (line_->ExpectsRead(slaveId_, byte) && byte + 5u < ModbusFrame::kCapacity) {
       r.expectedLength = byte + 5u;
@@ -331,41 +366,50 @@ bool CModbus::OnRxByteLocked(std::uint8_t byte, std::optional<Notice>& notice) {
   return OnFrameLocked(frame, notice);
 }
 
+// An exception to the echo is matched on its header: the echo's fields are
+// not in it.
 OwedReplies::Form CModbus::FormOf(const ModbusFrame& frame) const {
   OwedReplies::Form form;
   form.slave = frame.bytes[0];
-  form.function = frame.bytes[1];
+  form.function = frame.bytes[1] == kEchoException ? kEchoFunction : frame.bytes[1];
   if (form.function == kReadFunction) {
     form.byteCount = frame.bytes[2];
-  } else {
+  } else if (frame.bytes[1] != kEchoException) {
     std::memcpy(form.fields.data(), frame.bytes + 2, form.fields.size());
   }
   return form;
 }
 
 bool CModbus::IsCurrent(const OwedReplies::Claim& claim) const {
-  return claim.request == request_ && (awaitingReply_.load() || sendWaiting_);
+  return claim.request == request_ && (awaitingReply_.load() || syncing_);
 }
 
+bool CModbus::IsSync(const OwedReplies::Claim& claim) const { return syncing_ && claim.request == sync_; }
+
 // A good frame answers the first transmission on the book that it can. Of
-// the current request: its reply. Of an earlier one: dropped, and a send
-// that waited for it may go.
+// the sync: the request goes out. Of the current request: its reply, unless
+// it is an exception, which the time-out answers. Of an earlier one:
+// dropped, and the sync waits on.
 bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
-  const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), replyStart_);
+  const bool exception = frame.bytes[1] == kEchoException;
+  const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), replyStart_, !exception);
   if (!claim) {  // answers nothing on the book
     line_->ReplyEnded(Clock::now());
     return false;
   }
   line_->Answered(*claim, replyStart_, Clock::now());
-  if (IsCurrent(*claim)) return TakeReplyLocked(frame, notice);
-  return ResumeSendLocked(notice);
+  if (IsSync(*claim)) return OnSyncAnsweredLocked(notice);
+  if (IsCurrent(*claim)) return !exception && TakeReplyLocked(frame, notice);
+  OnOwedReplyLocked();
+  return false;
 }
 
 // A frame that fails its CRC, of the current request: the request goes out
-// again at once. Of an earlier one, or noise: the time-out decides.
+// again at once. Of an earlier one, of the sync, or noise: the time-out or
+// the quiet period decides.
 bool CModbus::OnBadFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
   const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), replyStart_, false);
-  if (!claim || !IsCurrent(*claim)) {
+  if (!claim || !IsCurrent(*claim) || syncing_) {
     line_->ReplyEnded(Clock::now());
     return false;
   }
@@ -378,7 +422,6 @@ bool CModbus::OnBadFrameLocked(const ModbusFrame& frame, std::optional<Notice>& 
 // transmission at once; a good one is reported.
 bool CModbus::TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
   awaitingReply_.store(false);
-  sendWaiting_ = false;
   DisarmTimerLocked();
   if (frame.bytes[1] == kReadFunction) {
     const std::uint32_t start = CCommand().GetAddress(group_, requestIndex_);
@@ -392,18 +435,50 @@ bool CModbus::TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& n
   return true;
 }
 
-// A send that waited for the line goes out once nothing settles any more.
-bool CModbus::ResumeSendLocked(std::optional<Notice>& notice) {
-  if (!sendWaiting_) return false;
-  return SendLocked(notice);
+// Every transmission before the sync has been answered or never will be:
+// the request goes out at once.
+bool CModbus::OnSyncAnsweredLocked(std::optional<Notice>& notice) {
+  WatchLocked(SyncEvent::Kind::Answered);
+  notice = TransmitLocked();
+  return true;
 }
 
-// The timer: the end of a wait for the line, or the reply time-out.
+// The controller is still working through what it owes: the quiet period
+// starts again.
+void CModbus::OnOwedReplyLocked() {
+  if (!syncing_) return;
+  quietPeriods_ = 0;
+  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(line_->QuietPeriod()));
+}
+
+// The line stayed quiet for the quiet period: the sync goes out again, or,
+// after three such periods in a row, the request is given up.
+bool CModbus::OnQuietLocked(std::optional<Notice>& notice) {
+  if (++quietPeriods_ < static_cast<int>(kGiveUpAttempt)) return TransmitSyncLocked(notice);
+  WatchLocked(SyncEvent::Kind::GivenUp);
+  attemptCount_ = kGiveUpAttempt;
+  notice = TransmitLocked();
+  return true;
+}
+
+void CModbus::WatchSyncs(SyncWatcher watcher) { g_syncWatcher.store(watcher); }
+
+void CModbus::WatchLocked(SyncEvent::Kind kind) const {
+  const SyncWatcher watcher = g_syncWatcher.load();
+  if (!watcher) return;
+  SyncEvent event;
+  event.kind = kind;
+  event.attempt = syncSent_ - 1;
+  event.requestIndex = requestIndex_;
+  watcher(event);
+}
+
+// The timer: the quiet period of a sync, or the reply time-out.
 bool CModbus::OnTimerLocked(std::optional<Notice>& notice) {
-  if (!sendWaiting_ && !awaitingReply_.exchange(false)) return false;  // the reply has taken the request
+  if (syncing_) return OnQuietLocked(notice);
+  if (!awaitingReply_.exchange(false)) return false;  // the reply has taken the request
   return SendLocked(notice);
 }
-
 void CModbus::ArmTimerLocked(std::chrono::milliseconds delay) {
   const std::uint64_t serial = serial_;
   const std::uint64_t ticket = ++timerTicket_;

@@ -26,11 +26,18 @@
 // answered later, and a read reply tells nothing of the registers it holds.
 // The line's book (OwedReplies) keeps every unanswered transmission, across
 // exchanges; a reply is the current request's only when no earlier entry of
-// its form can claim it, and a request waits while entries are settling
-// behind the last reply, at the controller's own pace and never beyond the
-// book's horizon. A write or echo reply is told apart by the fields
+// its form can claim it. A write or echo reply is told apart by the fields
 // it repeats. A reply underway when the request goes out again is not cut
 // off: it began before that transmission and answers an earlier one.
+//
+// The sync: before a request goes out while the book still owes another
+// request's reply that carries values, the echo test frame goes out, and
+// the request waits for its reply (the echo, or an exception to it). The
+// controller answers in order, so that reply settles every transmission
+// before the sync. The sync goes out again when the line has stayed quiet
+// for the book's quiet period (each owed reply starts it again); after
+// three such periods in a row the request is given up. The transmissions
+// of one request need no sync between them, nor does an echo request.
 //
 // Threads: the UI thread constructs, selects groups, sends, stops and deletes;
 // the receive thread assembles replies; the timer thread handles time-outs.
@@ -61,11 +68,23 @@ class CModbus {
   void StartWithOffset(std::int32_t offset);
   void SendNext();
   // Sends the current request (or gives it up after three transmissions)
-  // and reports it with WM_SENDING. Does nothing while a reply is awaited or
-  // after a send error. While replies owed to earlier transmissions are
-  // settling, the send waits until they have come or are settled; it then
-  // goes out on the thread that saw it.
+  // and reports it with WM_SENDING. Does nothing while a reply or a sync is
+  // awaited or after a send error. When the request needs a sync, the sync
+  // goes out first and the request follows on the thread that sees its
+  // reply.
   void SendCurrent();
+
+  // What a tool shows of the syncs: each transmission and its outcome.
+  struct SyncEvent {
+    enum class Kind { Sent, Answered, SendError, GivenUp };
+    Kind kind = Kind::Sent;
+    std::uint32_t attempt = 0;       // the sync's transmission: 0, 1, 2, ...
+    std::uint32_t requestIndex = 0;  // the request that waits for it
+  };
+  using SyncWatcher = void (*)(const SyncEvent& event);
+  // Called under the link's lock, on the thread that saw the event, before
+  // any notice that follows from it; null: nobody watches.
+  static void WatchSyncs(SyncWatcher watcher);
 
   // The receive thread's byte callback: to the active exchange, else dropped.
   static void RxByteThunk(std::uint8_t byte);
@@ -92,9 +111,12 @@ class CModbus {
   using Clock = std::chrono::steady_clock;
 
   bool SendLocked(std::optional<Notice>& notice);
-  bool WaitForLineLocked();
-  bool WaitLocked(Clock::duration wait);
-  bool InputUnderwayLocked() const;
+  bool NeedsSyncLocked() const;
+  bool TransmitSyncLocked(std::optional<Notice>& notice);
+  bool OnSyncAnsweredLocked(std::optional<Notice>& notice);
+  void OnOwedReplyLocked();
+  bool OnQuietLocked(std::optional<Notice>& notice);
+  void WatchLocked(SyncEvent::Kind kind) const;
   Notice TransmitLocked();
   void NewRequestLocked();
   void StopLocked();
@@ -105,10 +127,11 @@ class CModbus {
   bool OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
   bool OnBadFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
   bool TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& notice);
-  bool ResumeSendLocked(std::optional<Notice>& notice);
   bool OnTimerLocked(std::optional<Notice>& notice);
   bool IsCurrent(const OwedReplies::Claim& claim) const;
+  bool IsSync(const OwedReplies::Claim& claim) const;
   OwedReplies::Form FormOf(const ModbusFrame& frame) const;
+  OwedReplies::Form SyncForm() const;
   void ArmTimerLocked(std::chrono::milliseconds delay);
   void DisarmTimerLocked();
   Notice MakeNotice(MessageId message) const;
@@ -138,7 +161,10 @@ class CModbus {
   std::uint64_t timerTicket_ = 0;  // number of the timer's last arming; an older expiry does nothing
   std::uint64_t request_ = 0;      // the current request's number in the process
   OwedReplies::Form requestForm_;  // the form of the current request's reply
-  bool sendWaiting_ = false;       // a send waits for the line's owed replies to settle
+  bool syncing_ = false;           // the current request waits for the sync's reply
+  std::uint64_t sync_ = 0;         // the sync's number among the requests of the process
+  std::uint32_t syncSent_ = 0;     // the sync's transmissions so far
+  int quietPeriods_ = 0;           // quiet periods in a row since the sync or an owed reply
   bool stopped_ = false;
   bool failed_ = false;  // a send error was reported: nothing more is sent or taken
 };

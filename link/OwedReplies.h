@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <vector>
 
 // The replies a line still owes: one entry for each transmission that no
 // reply has answered yet, in the order they went out. It belongs to the
@@ -19,25 +18,22 @@
 // the current request's reply is one that no earlier request's entry of its
 // form can claim.
 //
-// Entries that went out before a reply began wait at the controller behind
-// it. The controller turns to the next of them when a reply has gone out,
-// and takes at most its own pace to answer it: the longest a reply has
-// taken since the book was last empty, at least one reply time-out. Once
-// the line has stayed quiet that long, plus a margin, after the last reply,
-// the waiting entries are settled. Until then no request goes out, so that
-// a reply it gets cannot be theirs.
-//
-// The horizon: no reply is waited for longer than kHorizonTimeOuts reply
-// time-outs after its transmission. An entry older than that is forgotten,
-// and the pace learned from a reply to it no longer holds the line.
+// No wait by time can tell when an owed reply will come: the controller
+// keeps its own pace. The link asks the controller instead (the sync, an
+// echo): its reply shows that every entry before it has been answered or
+// never will be. The book tells when a request needs one, and how long the
+// line may stay quiet before the sync goes out again.
 class OwedReplies {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The longest lateness the line tolerates, in reply time-outs.
+  // The longest pace believed, in reply time-outs: one reply that took
+  // longer does not stretch the sync's patience beyond it.
   static constexpr int kHorizonTimeOuts = 25;
   // What a reply may come later than the pace says, in reply time-outs.
   static constexpr int kMarginDivisor = 2;
+  static constexpr std::uint32_t kEchoFunction = 0x08;
+  static constexpr std::uint32_t kExceptionBit = 0x80;
 
   // What a master can tell replies apart by: the slave, the function, a
   // read's byte count, a write's or an echo's repeated fields.
@@ -47,6 +43,9 @@ class OwedReplies {
     std::uint32_t byteCount = 0;              // of a read reply; 0 otherwise
     std::array<std::uint8_t, 4> fields = {};  // repeated by a write or echo reply; zero for a read
     bool operator==(const Form&) const = default;
+    // An echo reply carries no values: it can never be taken for a read's
+    // or a write's.
+    bool CarriesValues() const { return function != kEchoFunction; }
   };
   // The entry a reply may answer: its number on the line and its request.
   struct Claim {
@@ -59,7 +58,7 @@ class OwedReplies {
     Clock::time_point at{};
   };
 
-  // The line's reply time-out; the horizon and the least pace count in it.
+  // The line's reply time-out; the pace counts in it.
   void SetTimeOut(Clock::duration timeOut) { timeOut_ = timeOut; }
   Clock::duration Horizon() const { return timeOut_ * kHorizonTimeOuts; }
 
@@ -72,14 +71,16 @@ class OwedReplies {
   // Whether a reply with this header may answer some entry.
   bool Expects(std::uint32_t slave, std::uint32_t function) const;
   bool ExpectsRead(std::uint32_t slave, std::uint32_t byteCount) const;
+  // Whether a request other than `request` may still be answered with
+  // values: the one whose turn it is must not go out before a sync.
+  bool OwesValuesBesides(std::uint64_t request) const;
 
   // The first entry that a reply of `form`, begun at `start`, may answer:
-  // one that went out before it and within the horizon. A reply that failed
-  // its check is matched on its header alone (`fieldsKnown` false).
+  // one that went out before it. A reply that failed its check is matched on
+  // its header alone (`fieldsKnown` false).
   std::optional<Claim> FirstClaim(const Form& form, const Start& start, bool fieldsKnown = true) const;
   // A good reply, begun at `start` and complete at `end`, answered `claim`:
-  // that entry and every one before it are done with. Those that went out
-  // before the reply began wait behind it.
+  // that entry and every one before it are done with.
   void Answered(const Claim& claim, const Start& start, Clock::time_point end);
   // A bad reply to `claim`, complete at `end`: that entry alone is done with.
   void Refused(const Claim& claim, Clock::time_point end);
@@ -87,11 +88,11 @@ class OwedReplies {
   // next request.
   void ReplyEnded(Clock::time_point end);
 
-  // When the entries waiting behind the last reply are settled, as `now`
-  // sees it; none when none wait.
-  std::optional<Clock::time_point> SettlesAt(Clock::time_point now);
-  // Settles them: they are no longer waited for.
-  void Settle();
+  // How long the line may stay quiet after a sync or an owed reply before
+  // the sync goes out again: the longest a reply has taken since the book
+  // was last empty (at least one time-out, at most the horizon), plus the
+  // margin.
+  Clock::duration QuietPeriod() const;
 
   void Clear();
 
@@ -102,27 +103,18 @@ class OwedReplies {
     std::uint64_t number = 0;
     Clock::time_point sent{};
   };
-  // How long one reply took from the controller's turn to it; it holds the
-  // line until the entry it was learned from passes the horizon.
-  struct Pace {
-    Clock::duration taken{};
-    Clock::time_point until{};
-  };
   // More entries than this: the oldest, unanswered for that many
   // transmissions, is no longer waited for.
   static constexpr std::size_t kCapacity = 256;
 
   static bool Matches(const Form& entry, const Form& reply, bool fieldsKnown);
-  bool Within(const Entry& entry, Clock::time_point at) const;
   std::deque<Entry>::iterator Find(std::uint64_t number);
-  void Forget(Clock::time_point now);
   void EraseBelow(std::uint64_t number);
   void Learn(const Entry& claimed, Clock::time_point start);
 
   std::deque<Entry> entries_;  // in transmission order
   std::uint64_t transmissions_ = 0;
-  std::uint64_t waitingBelow_ = 0;  // entries numbered below this wait behind the last reply
-  std::vector<Pace> paces_;         // learned since the book was last empty
-  Clock::time_point lastEnd_{};     // when the last reply came whole
+  Clock::duration pace_{};       // the longest reply since the book was last empty
+  Clock::time_point lastEnd_{};  // when the last reply came whole
   Clock::duration timeOut_ = std::chrono::milliseconds(100);
 };

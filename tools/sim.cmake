@@ -9,6 +9,7 @@ vmq_library(vmq_sim
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimOutgoing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimReplyQueue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sim/SimServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sim/SimServiceTime.cpp
   PUBLIC_LIBS vmq_platform_core
   LIBS vmq_platform_files)
 

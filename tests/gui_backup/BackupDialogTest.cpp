@@ -370,8 +370,9 @@ TEST_F(BackupDialogTest, RefDoesNothingWhileTheExchangeRuns) {
 // without a message and without a file.
 TEST_F(BackupDialogTest, ProgressWindowShowsThePhasesAndItsCancelStopsTheBackup) {
   SimConfig config;
-  // A lost reply in group 6 (its resend is request 11); step 22 (request 50) waits.
-  config.faults = {*SimFault::Parse("none:10,50-52")};
+  // A lost reply in group 6 (its resend is request 11, the sync that follows
+  // request 12); step 22 (request 51) waits.
+  config.faults = {*SimFault::Parse("none:10,51-53")};
   Connect(config);
   auto dialog = Open();
   Choose(*dialog, BackupPath());
@@ -412,9 +413,13 @@ TEST_F(BackupDialogTest, EnterAndEscapeDoNothingAndASecondBackupWhileRunningIsIg
   Click(*dialog, CDlgBackup::kIdBackup);
   Click(*dialog, CDlgBackup::kIdBackup);  // the first run goes on alone
   ASSERT_TRUE(WaitUntil([&] { return !dialog->GetModbus() && !dialog->GetProgress(); }, 30000));
-  // 91 reads and one resend: the APL number is read once, after the reply
-  // owed to the first transmission has had its time.
-  EXPECT_EQ(sim.Received().size(), 92u);
+  // 91 reads, one resend and one sync: the APL number is read once, after
+  // the sync has shown that the reply owed to the SV read's resend is not
+  // to come.
+  const auto frames = sim.Received();
+  ASSERT_EQ(frames.size(), 93u);
+  EXPECT_EQ(frames[2][1], 0x08);
+  EXPECT_EQ(DistinctRequests(frames).size(), 92u);
 }
 
 // A technician backs up twice in a row, clicking Backup again (to another
@@ -527,23 +532,13 @@ TEST_F(BackupDialogTest, BackupThroughASlowSpellTakesNoReplyForAnotherRequest) {
 
 // The controller stays silent through the SV read and the backup gives up
 // with the communication error; after a pause the technician clicks Backup
-// again, and it completes. Within the horizon the silent transmissions are
-// still owed, so the reply to the restart's first SV read is counted against
-// them and the read goes out again; past the horizon they are forgotten and
+// again, and it completes. The silent transmissions are still owed, however
+// long ago they went out: the second backup begins with one sync, and then
 // every read goes out once.
 TEST_F(BackupDialogTest, BackupAgainAfterGivingUpOnASilentControllerCompletes) {
-  struct Case {
-    int pauseMs;
-    size_t fewest;  // requests received for the second backup
-    size_t most;
-  };
-  const Case cases[] = {
-      {1000, 91, 92},  // within the horizon of 2.5 s: the SV read at most twice
-      {3000, 91, 91},  // past it: once
-  };
   ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());
-  for (const Case& c : cases) {
-    SCOPED_TRACE("pause " + std::to_string(c.pauseMs) + " ms");
+  for (const int pauseMs : {0, 1000, 3000}) {
+    SCOPED_TRACE("pause " + std::to_string(pauseMs) + " ms");
     SimConfig config;
     config.pace = true;
     config.faults = {*SimFault::Parse("none:1-3")};
@@ -559,15 +554,15 @@ TEST_F(BackupDialogTest, BackupAgainAfterGivingUpOnASilentControllerCompletes) {
     ASSERT_EQ(sim.RequestCount(), 3);  // the SV read, three times
     EXPECT_TRUE(dialog->IsItemEnabled(CDlgBackup::kIdBackup));
 
-    Pump(c.pauseMs);
+    Pump(pauseMs);
     prompt_.ExpectMessage(1401);
     ASSERT_TRUE(RunBackup(*dialog));
     prompt_.VerifyNoneLeft();
     ExpectFileEqualsController(BackupPath(), sim.Controller(), 300);
     const auto all = sim.Received();
-    const std::vector<std::vector<std::uint8_t>> second(all.begin() + 3, all.end());
-    EXPECT_GE(second.size(), c.fewest);
-    EXPECT_LE(second.size(), c.most);
+    ASSERT_EQ(all.size(), 3u + 92u);
+    EXPECT_EQ(all[3][1], 0x08);  // the sync
+    const std::vector<std::vector<std::uint8_t>> second(all.begin() + 4, all.end());
     const auto frames = DistinctRequests(second);
     ASSERT_EQ(frames.size(), 91u);
     EXPECT_EQ(StartOf(frames[0]), 0x900C);

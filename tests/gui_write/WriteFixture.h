@@ -76,6 +76,7 @@ class WriteFixture : public CommFixture {
     const auto frames = DistinctRequests({all.begin() + static_cast<long>(std::min(first, all.size())), all.end()});
     Groups groups;
     for (const auto& frame : frames) {
+      if (IsSync(frame)) continue;  // no group's: a loaded machine may add one between any two requests
       const int group = GroupOf(frame);
       if (!groups.empty() && groups.back().first == group)
         ++groups.back().second;
@@ -95,6 +96,9 @@ class WriteFixture : public CommFixture {
     const Groups groups = RecordedGroups();
     return groups.empty() ? std::make_pair(0, 0) : groups.back();
   }
+
+  // The echo test frame, which the link sends as a sync.
+  static bool IsSync(const std::vector<std::uint8_t>& frame) { return frame[1] == 0x08; }
 
   // The group a request frame belongs to (2 for either use of register 0x000C).
   static int GroupOf(const std::vector<std::uint8_t>& frame) {

@@ -175,15 +175,24 @@ TEST_F(WriteTest, LineCutDuringTheStepWriteLeavesTheDialogOpenAndWriteAgainRunsI
   EXPECT_TRUE(dialog->IsDialogEnabled());
   EXPECT_EQ(dialog->GetProgress(), nullptr);
 
-  // The step that got no reply: the last request on the line, sent three times.
-  const auto frames = sim_->Received();
+  // The step that got no reply: the last request on the line, sent three
+  // times; or, when the reply before it came late on a loaded machine, the
+  // step after the last one on the line, held back by a sync that got none.
+  auto frames = sim_->Received();
+  std::size_t syncs = 0;
+  for (; !frames.empty() && IsSync(frames.back()); frames.pop_back()) ++syncs;
   ASSERT_GE(frames.size(), 3u);
-  EXPECT_EQ(frames[frames.size() - 1], frames[frames.size() - 2]);
-  EXPECT_EQ(frames[frames.size() - 2], frames[frames.size() - 3]);
-  const int failed = ((frames.back()[2] << 8 | frames.back()[3]) - 0x400) / 16 + 1;
+  const int last = ((frames.back()[2] << 8 | frames.back()[3]) - 0x400) / 16 + 1;
+  if (syncs == 0) {
+    EXPECT_EQ(frames[frames.size() - 1], frames[frames.size() - 2]);
+    EXPECT_EQ(frames[frames.size() - 2], frames[frames.size() - 3]);
+  } else {
+    EXPECT_EQ(syncs, 3u);
+  }
+  const int failed = syncs == 0 ? last : last + 1;
   ASSERT_GE(failed, 10);
   ASSERT_LE(failed, 64);
-  EXPECT_EQ(RecordedGroups(), (Groups{{11, 2}, {2, 2}, {10, 1}, {7, 25}, {6, 25}, {3, 2}, {9, failed}}));
+  EXPECT_EQ(RecordedGroups(), (Groups{{11, 2}, {2, 2}, {10, 1}, {7, 25}, {6, 25}, {3, 2}, {9, last}}));
 
   // Parameters complete (register 0x000C final); the steps before the failed
   // one written (the controller may have taken that one without its reply
@@ -196,11 +205,13 @@ TEST_F(WriteTest, LineCutDuringTheStepWriteLeavesTheDialogOpenAndWriteAgainRunsI
   EXPECT_TRUE(std::equal(held.bytes.begin(), held.bytes.begin() + done, step_.bytes.begin()));
   EXPECT_TRUE(std::equal(held.bytes.begin() + done + 32, held.bytes.end(), stepsBefore.bytes.begin() + done + 32));
 
-  // The line is back: Write runs the whole sequence again.
+  // The line is back: Write runs the whole sequence again, after one sync
+  // for the step write still owed.
   sim_->SetFaults({});
   const std::size_t first = sim_->Received().size();
   prompt_.ExpectMessage(1302);
   ASSERT_TRUE(RunWrite(*dialog));
+  EXPECT_TRUE(IsSync(sim_->Received()[first]));
   EXPECT_EQ(RecordedGroups(first), (Groups{{11, 2}, {2, 2}, {10, 1}, {7, 25}, {6, 25}, {3, 2}, {9, 64}, {8, 64}}));
   EXPECT_EQ(controller.StepArea().bytes, step_.bytes);
 }

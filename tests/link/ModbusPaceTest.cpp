@@ -207,15 +207,13 @@ INSTANTIATE_TEST_SUITE_P(Replies, ModbusSpellsAndLosses, ::testing::Range(1u, 17
 
 // The controller is silent through a request's three transmissions; the
 // exchange, given up, is ended, and after a pause a new one runs the same
-// group. Within the horizon the silent transmissions are still owed: the
-// first reply may be theirs, so it is counted against them and the request
-// goes out again. Past the horizon they are forgotten: the first reply
-// answers the first transmission. A reply time-out of 200 ms keeps a prompt
-// reply in time on a loaded machine (horizon 5 s).
+// group. The silent transmissions are still owed, however long ago they
+// went out: the new exchange's first request goes out only after a sync,
+// and then its first transmission is answered. The frames are counted: the
+// three silent reads, one sync, then every read of the group once.
 struct RestartCase {
   std::uint32_t group;
-  bool pastHorizon;
-  std::vector<int> firstRequest;  // the new exchange's attempts at its first request
+  milliseconds pause;
 };
 
 class ModbusRestartAfterSilence : public SlowController, public ::testing::WithParamInterface<RestartCase> {};
@@ -224,34 +222,37 @@ TEST_P(ModbusRestartAfterSilence, NewExchangeGetsItsOwnReplies) {
   const RestartCase& c = GetParam();
   Open(SimConfig{}.lateMs, false, {SimFault{SimFaultKind::NoReply, {{1, 3}}}}, milliseconds(200));
   ASSERT_FALSE(HasFatalFailure());
-  const auto horizon = OwedReplies::kHorizonTimeOuts * CTimer::Delay();
-  const milliseconds pause = c.pastHorizon ? horizon + milliseconds(500) : horizon / 2;
   harness.Begin(&port, handle, kId, c.group);
   EXPECT_FALSE(harness.Run(c.group));
   ASSERT_EQ(harness.Trace(), (std::vector<int>{0, 1, 2, 3}));
   harness.modbus.reset();
-  harness.Loop().RunFor(pause);
+  harness.Loop().RunFor(c.pause);
 
   harness.notices.clear();
   harness.Begin(&port, handle, kId, c.group);
   EXPECT_TRUE(harness.Run(c.group)) << ::testing::PrintToString(harness.Trace());
-  ExpectOwnReplies(c.group, "after " + std::to_string(pause.count()) + " ms");
+  ExpectOwnReplies(c.group, "after " + std::to_string(c.pause.count()) + " ms");
   EXPECT_EQ(harness.Values(), Whole(c.group));
   const std::vector<int> trace = harness.Trace();
-  ASSERT_GE(trace.size(), c.firstRequest.size());
-  EXPECT_EQ(std::vector<int>(trace.begin(), trace.begin() + static_cast<long>(c.firstRequest.size())),
-            c.firstRequest)
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(std::vector<int>(trace.begin(), trace.begin() + 2), (std::vector<int>{0, -1}))
       << ::testing::PrintToString(trace);
+  const std::vector<std::vector<std::uint8_t>> frames = sim->Received();
+  const std::uint32_t reads = CCommand().GetRequestCount(c.group);
+  ASSERT_EQ(frames.size(), 3u + 1u + reads);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i][1], i == 3 ? 0x08 : 0x03) << "frame " << i;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ModbusRestartAfterSilence,
-                         ::testing::Values(RestartCase{kSvAndApl, false, {0, 1, -1}},
-                                           RestartCase{kSvAndApl, true, {0, -1}},
-                                           RestartCase{kParamRead, false, {0, 1, -1}},
-                                           RestartCase{kParamRead, true, {0, -1}}),
+                         ::testing::Values(RestartCase{kSvAndApl, milliseconds(0)},
+                                           RestartCase{kSvAndApl, milliseconds(1000)},
+                                           RestartCase{kParamRead, milliseconds(0)},
+                                           RestartCase{kParamRead, milliseconds(3000)}),
                          [](const auto& info) {
-                           return "Group" + std::to_string(info.param.group) +
-                                  (info.param.pastHorizon ? "PastTheHorizon" : "WithinTheHorizon");
+                           return "Group" + std::to_string(info.param.group) + "After" +
+                                  std::to_string(info.param.pause.count()) + "ms";
                          });
 
 }  // namespace

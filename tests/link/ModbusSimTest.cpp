@@ -668,7 +668,9 @@ TEST_F(ModbusSim, PortReopensAtOnceAfterEndingInsideTheHandler) {
 }
 
 // A time-out already on its way when its exchange ends never passes for a
-// time-out of the next exchange, whose transmissions it does not know.
+// time-out of the next exchange, whose transmissions it does not know. The
+// next one is an echo, which goes out at once: no sync waits for the ended
+// exchange's owed reply.
 TEST_F(ModbusSim, TimeOutOfAnEndedExchangeDoesNotReachTheNext) {
   Fault("none");
   port.StopReceive();
@@ -681,7 +683,7 @@ TEST_F(ModbusSim, TimeOutOfAnEndedExchangeDoesNotReachTheNext) {
     harness.modbus.reset();
     CTimer::SetDelay(LinkHarness::kTestTimeout);
     harness.notices.clear();
-    harness.Begin(nullptr, handle, kId, 4);
+    harness.Begin(nullptr, handle, kId, 1);
     harness.modbus->SendCurrent();
     harness.Loop().RunFor(std::chrono::milliseconds(1));
     ASSERT_EQ(harness.Trace(), (std::vector<int>{0})) << "round " << round;
@@ -896,9 +898,11 @@ TEST_F(ModbusHandLine, AReplyUnderwayWhenTheRequestGoesOutAgainAnswersIt) {
 }
 
 // A slave that answers in order, but not every transmission: the script
-// says, for each request it gets, whether it answers (1) or not (0), and
+// says, for each read it gets, whether it answers (1) or not (0), and
 // which transmissions it answers only later, right before its reply to the
-// one that comes next (2). SV and APL reads are of equal size.
+// one that comes next (2). A sync (the echo) is answered in its turn, after
+// the held replies; the script does not count it. SV and APL reads are of
+// equal size.
 struct OrderCase {
   const char* name;
   std::vector<int> script;
@@ -912,10 +916,11 @@ TEST_P(ModbusLineOrder, EveryReplyIsItsOwnRequests) {
   SimController controller(300, 20099);
   std::thread slave([&] {
     std::vector<std::vector<std::uint8_t>> held;
-    for (const int answer : c.script) {
+    for (std::size_t next = 0; next < c.script.size();) {
       const std::vector<std::uint8_t> request = Take(8);
       if (request.size() != 8) return;
       const std::vector<std::uint8_t> reply = controller.Answer(kId, request.data() + 1, request.size() - 3);
+      const int answer = request[1] == 0x08 ? 1 : c.script[next++];
       if (answer == 2) {
         held.push_back(reply);
         continue;
@@ -949,8 +954,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A request given up with its replies still owed; a new exchange starts at
 // once and reads a register of equal size. The slave, busy, answers every
-// transmission in order: the owed replies (another value) come first, and
-// none is taken for the new exchange's.
+// transmission in order: the owed replies (another value) come first, then
+// the new exchange's sync and its read; none is taken for the read's.
 TEST_F(ModbusHandLine, RepliesOwedByAGivenUpExchangeAreNotTakenByTheNext) {
   SimController controller(300, 20099);
   std::vector<std::uint8_t> stale{0x01, 0x03, 0x02, 0x0A, 0x0B};
@@ -960,10 +965,14 @@ TEST_F(ModbusHandLine, RepliesOwedByAGivenUpExchangeAreNotTakenByTheNext) {
     for (int i = 0; i < 3; ++i) {
       if (Take(8).size() != 8) return;
     }
-    const std::vector<std::uint8_t> request = Take(8);  // the new exchange's first
-    if (request.size() != 8) return;
-    for (int i = 0; i < 3; ++i) Answer(stale);
-    Answer(controller.Answer(kId, request.data() + 1, request.size() - 3));
+    for (int i = 0; i < 2; ++i) {  // the new exchange's sync, then its read
+      const std::vector<std::uint8_t> request = Take(8);
+      if (request.size() != 8) return;
+      if (i == 0) {
+        for (int j = 0; j < 3; ++j) Answer(stale);
+      }
+      Answer(controller.Answer(kId, request.data() + 1, request.size() - 3));
+    }
   });
   harness.hook = [&](const LinkHarness::Notice& notice) {
     if (notice.reply || notice.status.attempt < CModbus::kGiveUpAttempt || givenUp) return false;

@@ -8,8 +8,9 @@
 
 // The line's book on a script of transmissions and replies, in the order
 // their first bytes went or came, with the times in ms: which request each
-// reply is counted for, and when the entries waiting behind the last reply
-// settle. The reply time-out is 100 ms unless a case says otherwise.
+// reply is counted for, whether a request that comes next needs a sync, and
+// how long the line may then stay quiet before the sync goes out again. The
+// reply time-out is 100 ms unless a case says otherwise.
 namespace {
 
 using Clock = OwedReplies::Clock;
@@ -17,8 +18,9 @@ using std::chrono::milliseconds;
 
 const Clock::time_point kZero = Clock::time_point{} + std::chrono::hours(1);
 Clock::time_point At(int ms) { return kZero + milliseconds(ms); }
+constexpr std::uint64_t kNextRequest = 1000;
 
-// Reads of one size from slave 1: every reply fits every entry.
+// Reads of one size from slave 1: every read reply fits every read entry.
 OwedReplies::Form Read() {
   OwedReplies::Form form;
   form.slave = 1;
@@ -27,126 +29,138 @@ OwedReplies::Form Read() {
   return form;
 }
 
+// The echo test frame of slave 1, the sync's.
+OwedReplies::Form Echo() {
+  OwedReplies::Form form;
+  form.slave = 1;
+  form.function = OwedReplies::kEchoFunction;
+  form.fields = {0x00, 0x00, 0x12, 0x34};
+  return form;
+}
+
+// An exception to the echo: its header alone.
+OwedReplies::Form EchoException() {
+  OwedReplies::Form form;
+  form.slave = 1;
+  form.function = OwedReplies::kEchoFunction;
+  return form;
+}
+
 struct Step {
-  char kind;               // 's': request sent; 'r': a good reply; 'f': a frame that answers nothing
-  std::uint64_t request;   // 's': the request sent; 'r': the request it must be counted for (0: none)
-  int at;                  // ms: the transmission's end, or the reply's first byte
-  int end = 0;             // 'r', 'f': ms when it came whole
+  char kind;              // sent: 's' a read, 'y' a sync; came: 'r' a read reply, 'e' an echo,
+                          // 'x' an exception to the echo, 'f' a frame that answers nothing
+  std::uint64_t request;  // sent: its request; came: the request it must be counted for (0: none)
+  int at;                 // ms: the transmission's end, or the reply's first byte
+  int end = 0;            // came: ms when it came whole
 };
 
 struct BookCase {
   const char* name;
   std::vector<Step> steps;
-  int settlesAt;  // ms, seen at the last step's end; -1: nothing waits
+  bool syncNext;  // a read request that comes next needs a sync
+  int quietMs;    // the quiet period then
   int timeOutMs = 100;
 };
 
 class OwedRepliesScript : public ::testing::TestWithParam<BookCase> {};
 
-TEST_P(OwedRepliesScript, CountsRepliesInOrderAndSettlesAtTheControllersPace) {
+TEST_P(OwedRepliesScript, CountsRepliesInOrderAndAsksForASyncWhileValuesAreOwed) {
   const BookCase& c = GetParam();
   OwedReplies book;
   book.SetTimeOut(milliseconds(c.timeOutMs));
-  int now = 0;
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     const Step& s = c.steps[i];
     SCOPED_TRACE("step " + std::to_string(i));
-    if (s.kind == 's') {
-      book.Transmitted(Read(), s.request, At(s.at));
-      now = s.at;
+    if (s.kind == 's' || s.kind == 'y') {
+      book.Transmitted(s.kind == 's' ? Read() : Echo(), s.request, At(s.at));
       continue;
     }
     const OwedReplies::Start start{book.Transmissions(), At(s.at)};
-    const std::optional<OwedReplies::Claim> claim = book.FirstClaim(Read(), start);
-    if (s.kind == 'f' || !claim) {
+    const OwedReplies::Form form = s.kind == 'e' ? Echo() : s.kind == 'x' ? EchoException() : Read();
+    const std::optional<OwedReplies::Claim> claim =
+        s.kind == 'f' ? std::nullopt : book.FirstClaim(form, start, s.kind != 'x');
+    if (!claim) {
       EXPECT_EQ(s.request, 0u) << "the reply answers nothing on the book";
       book.ReplyEnded(At(s.end));
     } else {
       EXPECT_EQ(claim->request, s.request);
       book.Answered(*claim, start, At(s.end));
     }
-    now = s.end;
   }
-  const std::optional<Clock::time_point> due = book.SettlesAt(At(now));
-  if (c.settlesAt < 0) {
-    EXPECT_FALSE(due.has_value());
-  } else {
-    ASSERT_TRUE(due.has_value());
-    EXPECT_EQ(std::chrono::duration_cast<milliseconds>(*due - kZero).count(), c.settlesAt);
-  }
+  EXPECT_EQ(book.OwesValuesBesides(kNextRequest), c.syncNext);
+  EXPECT_EQ(std::chrono::duration_cast<milliseconds>(book.QuietPeriod()).count(), c.quietMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Book, OwedRepliesScript,
     ::testing::Values(
-        // Clean: the reply answers its request and nothing waits.
-        BookCase{"Clean", {{'s', 1, 0}, {'r', 1, 2, 5}}, -1},
+        // Clean: the reply answers its request and nothing is owed.
+        BookCase{"Clean", {{'s', 1, 0}, {'r', 1, 2, 5}}, false, 150},
         // A lost reply: the resend's reply is counted for the first
-        // transmission; the resend waits a pace of 103 ms plus the margin.
-        BookCase{"LostReply", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 103, 110}}, 110 + 103 + 50},
-        // A slow spell of 200 ms: the resend, queued behind the late reply,
-        // may come 200 ms after it ends.
-        BookCase{"SlowSpell", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 200, 205}}, 205 + 200 + 50},
-        // ... and its reply comes then: nothing waits any more.
-        BookCase{"SlowSpellAnswered", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 200, 205}, {'r', 1, 405, 410}}, -1},
+        // transmission; the resend's own may still come, so the next
+        // request syncs; a pace of 103 ms plus the margin.
+        BookCase{"LostReply", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 103, 110}}, true, 103 + 50},
+        // A slow spell of 200 ms: the resend is owed behind the late reply.
+        BookCase{"SlowSpell", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 200, 205}}, true, 200 + 50},
+        // ... and its reply comes: nothing is owed, the pace is forgotten.
+        BookCase{"SlowSpellAnswered", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 200, 205}, {'r', 1, 405, 410}}, false,
+                 150},
         // A reply queued behind another took 200 ms from the controller's
         // turn to it, not 305 from its transmission.
         BookCase{"PaceCountsFromTheTurn",
-                 {{'s', 1, 0}, {'s', 1, 100}, {'s', 2, 150}, {'r', 1, 200, 205}, {'r', 1, 405, 410}},
-                 410 + 200 + 50},
-        // A frame that answers nothing still ends a reply on the line.
-        BookCase{"AnyFrameEndsAReply", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 200, 205}, {'f', 0, 290, 300}},
-                 300 + 200 + 50},
+                 {{'s', 1, 0}, {'s', 1, 100}, {'s', 2, 150}, {'r', 1, 200, 205}, {'r', 1, 405, 410}}, true,
+                 200 + 50},
+        // A frame that answers nothing still ends a reply on the line: the
+        // controller turned to the next request then.
+        BookCase{"AnyFrameEndsAReply",
+                 {{'s', 1, 0}, {'s', 1, 100}, {'s', 1, 150}, {'r', 1, 200, 205}, {'f', 0, 290, 300},
+                  {'r', 1, 700, 705}},
+                 true, 400 + 50},
         // A prompt reply: the pace is at least one time-out.
-        BookCase{"AtLeastOneTimeOut", {{'s', 1, 0}, {'s', 2, 10}, {'r', 1, 20, 25}}, 25 + 100 + 50},
-        // A reply 2 s late still answers its own request, not a later one;
-        // its pace holds the line until its entry passes the horizon.
+        BookCase{"AtLeastOneTimeOut", {{'s', 1, 0}, {'s', 2, 10}, {'r', 1, 20, 25}}, true, 100 + 50},
+        // A reply 2 s late still answers its own request, not a later one.
         BookCase{"TwoSecondsLate",
                  {{'s', 1, 0}, {'s', 1, 100}, {'s', 1, 200}, {'s', 2, 300}, {'s', 2, 400}, {'r', 1, 2000, 2005}},
-                 2500},
-        // A given-up request (1) on a silent controller; the road started
-        // again at 2 s: its reply is counted for the old request, and the
-        // line waits no longer than the old entry's horizon.
-        BookCase{"RestartSoonerThanTheHorizon",
-                 {{'s', 1, 0}, {'s', 1, 100}, {'s', 1, 200}, {'s', 2, 2000}, {'r', 1, 2003, 2008}}, 2500},
-        // ... started again at 2.8 s: the old entries are forgotten.
-        BookCase{"RestartLaterThanTheHorizon",
-                 {{'s', 1, 0}, {'s', 1, 100}, {'s', 1, 200}, {'s', 2, 2800}, {'r', 2, 2803, 2808}}, -1},
-        // The horizon counts in time-outs: at 1 s, 3 s is well within it.
-        BookCase{"HorizonInTimeOuts",
-                 {{'s', 1, 0}, {'s', 1, 1000}, {'s', 1, 2000}, {'s', 2, 3000}, {'r', 1, 3003, 3008}},
-                 3008 + 3003 + 500, 1000}),
+                 true, 2000 + 50},
+        // No pace is believed beyond the horizon of 25 time-outs.
+        BookCase{"PaceAtMostTheHorizon", {{'s', 1, 0}, {'s', 2, 10}, {'r', 1, 4000, 4005}}, true, 2500 + 50},
+        // The horizon counts in time-outs: at 1 s, 4 s is well within it.
+        BookCase{"HorizonInTimeOuts", {{'s', 1, 0}, {'s', 2, 10}, {'r', 1, 4000, 4005}}, true, 4000 + 500, 1000},
+        // A given-up request on a silent controller stays owed, however long
+        // ago: the road started again syncs first, and the sync's reply
+        // settles everything before it.
+        BookCase{"GivenUpStaysOwed", {{'s', 1, 0}, {'s', 1, 100}, {'s', 1, 200}}, true, 150},
+        BookCase{"SyncSettlesEverythingBefore",
+                 {{'s', 1, 0}, {'s', 1, 100}, {'s', 1, 200}, {'y', 2, 60000}, {'e', 2, 60003, 60008}}, false, 150},
+        // Owed replies that come before the sync's are counted for their
+        // own transmissions.
+        BookCase{"OwedRepliesComeFirst",
+                 {{'s', 1, 0}, {'s', 1, 100}, {'y', 2, 150}, {'r', 1, 200, 205}, {'r', 1, 405, 410},
+                  {'e', 2, 415, 420}},
+                 false, 150},
+        // An exception to the echo answers the sync as well.
+        BookCase{"ExceptionAnswersTheSync", {{'s', 1, 0}, {'s', 1, 100}, {'y', 2, 150}, {'x', 2, 155, 160}}, false,
+                 150},
+        // The sync sent again: the first echo settles everything before the
+        // first transmission; the owed second one calls for no sync.
+        BookCase{"OwedSyncsCallForNoSync", {{'s', 1, 0}, {'y', 2, 10}, {'y', 2, 160}, {'e', 2, 170, 175}}, false,
+                 160 + 50},
+        // A read reply is never counted for an echo, nor an echo for a read.
+        BookCase{"EchoAndReadNeverMix", {{'y', 2, 0}, {'r', 0, 10, 15}, {'s', 3, 20}, {'e', 2, 30, 35}}, true,
+                 150}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Waiting entries settle: a later reply is the next request's.
-TEST(OwedReplies, SettledEntriesAreNoLongerCountedFor) {
+// The sync's reply may be an exception: its header is expected while an
+// echo is owed, and only then.
+TEST(OwedReplies, AnExceptionToTheEchoIsExpectedOnlyWhileAnEchoIsOwed) {
   OwedReplies book;
   book.Transmitted(Read(), 1, At(0));
-  book.Transmitted(Read(), 1, At(100));
-  const OwedReplies::Start first{book.Transmissions(), At(200)};
-  book.Answered(*book.FirstClaim(Read(), first), first, At(205));
-  const std::optional<Clock::time_point> due = book.SettlesAt(At(300));
-  ASSERT_TRUE(due.has_value());
-  book.Settle();
-  EXPECT_FALSE(book.SettlesAt(*due).has_value());
-  book.Transmitted(Read(), 2, *due);
-  const OwedReplies::Start next{book.Transmissions(), *due + milliseconds(3)};
-  const std::optional<OwedReplies::Claim> claim = book.FirstClaim(Read(), next);
-  ASSERT_TRUE(claim.has_value());
-  EXPECT_EQ(claim->request, 2u);
-}
-
-// An entry past the horizon is no longer expected, whatever else the line
-// carries: the book empties of itself.
-TEST(OwedReplies, EntriesPastTheHorizonAreForgotten) {
-  OwedReplies book;
-  book.Transmitted(Read(), 1, At(0));
-  book.Transmitted(Read(), 2, At(10));
-  const OwedReplies::Start start{book.Transmissions(), At(20)};
-  book.Answered(*book.FirstClaim(Read(), start), start, At(25));
-  ASSERT_TRUE(book.SettlesAt(At(30)).has_value());
-  EXPECT_FALSE(book.SettlesAt(At(10) + book.Horizon()).has_value());
-  EXPECT_FALSE(book.FirstClaim(Read(), {book.Transmissions(), At(10) + book.Horizon()}).has_value());
+  EXPECT_TRUE(book.Expects(1, 0x03));
+  EXPECT_FALSE(book.Expects(1, 0x88));
+  book.Transmitted(Echo(), 2, At(10));
+  EXPECT_TRUE(book.Expects(1, 0x88));
+  EXPECT_FALSE(book.Expects(2, 0x88));
+  EXPECT_FALSE(book.Expects(1, 0x83));
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tools/sim/SimController.h"
@@ -184,6 +187,46 @@ TEST_F(SimProgram, DumpsOnSignalAndAtExit) {
   EXPECT_TRUE(SimDump::Read(dump, &param, &steps));
 }
 
+// The --fault text: kind, an own service time for late, request ranges.
+TEST(SimFaultText, ParsesKindServiceTimeAndRanges) {
+  using Ranges = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* text;
+    bool valid;
+    SimFaultKind kind;
+    int serviceMs;
+    Ranges ranges;
+  };
+  const Case cases[] = {
+      {"late", true, SimFaultKind::Late, 0, {}},
+      {"none:1,3-5", true, SimFaultKind::NoReply, 0, {{1, 1}, {3, 5}}},
+      {"late@180:5", true, SimFaultKind::Late, 180, {{5, 5}}},
+      {"late@180", true, SimFaultKind::Late, 180, {}},
+      {"late@180:5-7,9", true, SimFaultKind::Late, 180, {{5, 7}, {9, 9}}},
+      {"late@60000", true, SimFaultKind::Late, 60000, {}},
+      {"none@5", false, {}, 0, {}},
+      {"crc@5:1", false, {}, 0, {}},
+      {"late@0", false, {}, 0, {}},
+      {"late@x:1", false, {}, 0, {}},
+      {"late@60001", false, {}, 0, {}},
+      {"late@", false, {}, 0, {}},
+      {"late@-5", false, {}, 0, {}},
+      {"late@180:", false, {}, 0, {}},
+      {"late:0", false, {}, 0, {}},
+      {"late:3-2", false, {}, 0, {}},
+      {"slow", false, {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<SimFault> fault = SimFault::Parse(c.text);
+    ASSERT_EQ(fault.has_value(), c.valid);
+    if (!fault) continue;
+    EXPECT_EQ(fault->kind, c.kind);
+    EXPECT_EQ(fault->serviceMs, c.serviceMs);
+    EXPECT_EQ(fault->ranges, c.ranges);
+  }
+}
+
 // A master of our own on a simulator's line: raw frames out, reply bytes in
 // as they come.
 // A simulator serving its pseudo-terminal; null, with the failure added,
@@ -244,6 +287,24 @@ bool Await(Done done) {
   return done();
 }
 
+// Reads `replies` echo replies as they come; *readAt: for each, when it had
+// come whole, counted from `start`.
+std::vector<std::uint8_t> ReadReplies(const RawMaster& master, std::size_t replies,
+                                      std::chrono::steady_clock::time_point start,
+                                      std::vector<std::chrono::steady_clock::duration>* readAt) {
+  const std::size_t size = Echo(0).size();
+  std::vector<std::uint8_t> got;
+  while (got.size() < replies * size) {
+    const std::vector<std::uint8_t> chunk = master.Read(1, std::chrono::seconds(10));
+    if (chunk.empty()) break;
+    got.insert(got.end(), chunk.begin(), chunk.end());
+    while (readAt->size() < replies && got.size() >= (readAt->size() + 1) * size) {
+      readAt->push_back(std::chrono::steady_clock::now() - start);
+    }
+  }
+  return got;
+}
+
 // The controller answers one request at a time, in the order they came: all
 // requests are sent while a late reply is still due, and the replies come
 // in request order, the late one before those of the requests after it.
@@ -296,29 +357,32 @@ TEST(SimBusyController, RepliesComeInRequestOrder) {
 
 // A late request's service time runs from the controller's turn to it: one
 // waiting behind a late reply is answered a whole service time after that
-// reply, so in a slow spell each reply costs it again. Each reply is stamped
-// once read, from before the first request went out: a lower bound that a
-// loaded machine can only make longer.
+// reply, so in a slow spell each reply costs it again, its fault's own time
+// (late@MS) or --late-ms. Each reply is stamped once read, from before the
+// first request went out: a lower bound that a loaded machine can only make
+// longer.
 TEST(SimBusyController, ServiceTimeRunsFromTheTurn) {
   constexpr int kLateMs = 400;
   struct Case {
     const char* name;
-    const char* fault;
+    std::vector<const char*> faults;
     bool pace;
-    std::vector<int> services;  // per echo request: late ones up to and including its own
+    std::vector<int> services;  // per echo request: the service times up to and including its own, in ms
   };
   const Case cases[] = {
-      {"two late in a row", "late:1-2", false, {1, 2}},
-      {"paced", "late:1-2", true, {1, 2}},
-      {"three late in a row", "late:1-3", false, {1, 2, 3}},
-      {"a prompt one between", "late:1,3", false, {1, 1, 2}},
+      {"two late in a row", {"late:1-2"}, false, {kLateMs, 2 * kLateMs}},
+      {"paced", {"late:1-2"}, true, {kLateMs, 2 * kLateMs}},
+      {"three late in a row", {"late:1-3"}, false, {kLateMs, 2 * kLateMs, 3 * kLateMs}},
+      {"a prompt one between", {"late:1,3"}, false, {kLateMs, kLateMs, 2 * kLateMs}},
+      {"a growing spell", {"late@450:1", "late@600:2-3"}, false, {450, 1050, 1650}},
+      {"its own time, then --late-ms", {"late@500:1", "late:2"}, false, {500, 500 + kLateMs}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SimConfig config;
     config.pace = c.pace;
     config.lateMs = kLateMs;
-    config.faults.push_back(*SimFault::Parse(c.fault));
+    for (const char* fault : c.faults) config.faults.push_back(*SimFault::Parse(fault));
     const auto sim = Started(config);
     ASSERT_TRUE(sim);
     const RawMaster master(sim->Path());
@@ -331,20 +395,85 @@ TEST(SimBusyController, ServiceTimeRunsFromTheTurn) {
       const std::vector<std::uint8_t> reply = Echo(n);
       expected.insert(expected.end(), reply.begin(), reply.end());
     }
-    std::vector<std::uint8_t> got;
-    std::vector<std::chrono::steady_clock::duration> readAt;  // when each reply had come whole
-    while (got.size() < expected.size()) {
-      const std::vector<std::uint8_t> chunk = master.Read(1, std::chrono::seconds(10));
-      if (chunk.empty()) break;
-      got.insert(got.end(), chunk.begin(), chunk.end());
-      while (readAt.size() < c.services.size() && got.size() >= (readAt.size() + 1) * Echo(0).size()) {
-        readAt.push_back(std::chrono::steady_clock::now() - start);
-      }
-    }
-    ASSERT_EQ(got, expected);
+    std::vector<std::chrono::steady_clock::duration> readAt;
+    ASSERT_EQ(ReadReplies(master, c.services.size(), start, &readAt), expected);
     for (int n = 1; n <= requests; ++n) {
-      EXPECT_GE(readAt[n - 1], std::chrono::milliseconds(c.services[n - 1] * kLateMs)) << "reply " << n;
+      EXPECT_GE(readAt[n - 1], std::chrono::milliseconds(c.services[n - 1])) << "reply " << n;
     }
+  }
+}
+
+// With a random service time each request takes its own from the turn,
+// drawn from the seed and its number: the same for the same seed, spread
+// over the range, others for another seed. A late fault's time takes its
+// place; an unanswered request still takes it. The replies come in request order,
+// each no sooner than the service times up to its own (lower bounds, as
+// above). The time is given at creation or set while running.
+TEST(SimBusyController, RandomServiceTimeFollowsTheSeed) {
+  constexpr int kMinMs = 30;
+  constexpr int kMaxMs = 90;
+  constexpr unsigned kSeed = 11;
+  constexpr int kFaultMs = 200;
+  constexpr int kRequests = 6;
+  SimConfig config;
+  config.serviceMinMs = kMinMs;
+  config.serviceMaxMs = kMaxMs;
+  config.serviceSeed = kSeed;
+  config.lateMs = 100;  // shorter than the fault's own
+  config.faults = {*SimFault::Parse("late@200:2"), *SimFault::Parse("none:4")};
+  const std::vector<int> answered{1, 2, 3, 5, 6};
+  // Requests 1 to 6 with seed 11, on every machine and build: the draw is a
+  // hash of its own, not a library's distribution.
+  const std::vector<int> drawn{40, kFaultMs, 46, 84, 53, 61};
+  for (int n = 1; n <= kRequests; ++n) EXPECT_EQ(SimServer::ServiceMs(config, n), drawn[n - 1]) << n;
+
+  SimConfig otherSeed = config;
+  otherSeed.serviceSeed = kSeed + 1;
+  bool differs = false;
+  int shortest = kMaxMs;
+  int longest = kMinMs;
+  for (int n = 1; n <= 200; ++n) {
+    if (n == 2) continue;  // late@200
+    const int ms = SimServer::ServiceMs(config, n);
+    EXPECT_GE(ms, kMinMs) << n;
+    EXPECT_LE(ms, kMaxMs) << n;
+    shortest = std::min(shortest, ms);
+    longest = std::max(longest, ms);
+    differs = differs || SimServer::ServiceMs(otherSeed, n) != ms;
+  }
+  EXPECT_TRUE(differs);
+  EXPECT_LT(shortest, kMinMs + 10) << "the draws spread over the range";
+  EXPECT_GT(longest, kMaxMs - 10) << "the draws spread over the range";
+
+  for (const bool whileRunning : {false, true}) {
+    SCOPED_TRACE(whileRunning ? "set while running" : "given at creation");
+    SimConfig plain = config;
+    plain.serviceMaxMs = 0;
+    plain.faults.clear();
+    const auto sim = Started(whileRunning ? plain : config);
+    ASSERT_TRUE(sim);
+    if (whileRunning) {
+      sim->SetService(kMinMs, kMaxMs, kSeed);
+      sim->SetFaults(config.faults);
+    }
+    const RawMaster master(sim->Path());
+    ASSERT_TRUE(master.IsOpen());
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 1; n <= kRequests; ++n) ASSERT_TRUE(master.Write(Echo(n)));
+    std::vector<std::uint8_t> expected;
+    for (const int n : answered) {
+      const std::vector<std::uint8_t> reply = Echo(n);
+      expected.insert(expected.end(), reply.begin(), reply.end());
+    }
+    std::vector<std::chrono::steady_clock::duration> readAt;
+    ASSERT_EQ(ReadReplies(master, answered.size(), start, &readAt), expected);
+    for (std::size_t i = 0; i < answered.size(); ++i) {
+      int services = 0;
+      for (int n = 1; n <= answered[i]; ++n) services += drawn[n - 1];
+      EXPECT_GE(readAt[i], std::chrono::milliseconds(services)) << "reply " << answered[i];
+    }
+    EXPECT_EQ(sim->RequestCount(), kRequests);
+    EXPECT_TRUE(Await([&] { return sim->LateSent() == 1; })) << "only the late fault's reply is late";
   }
 }
 

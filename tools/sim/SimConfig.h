@@ -14,6 +14,12 @@ struct SimConfig {
   int reg0cHigh = 0x5A; // the controller's own high byte of register 0x000C
   bool pace = false;    // send each byte at the wire speed of the rate
   int lateMs = 250;     // service time of a late request: from the controller's turn to its reply
+  // With serviceMaxMs > 0 every request that no late fault hits takes a
+  // service time in [serviceMinMs, serviceMaxMs], the same for the same seed
+  // and request number (SimServiceTime).
+  int serviceMinMs = 0;
+  int serviceMaxMs = 0;
+  unsigned serviceSeed = 1;
   int splitGapMs = 15;  // gap between the pieces of a split reply
   std::vector<SimFault> faults;
   std::string recordPath;  // file that receives each request as a hex line

@@ -19,7 +19,7 @@ class SimReplyQueue {
     std::vector<std::uint8_t> frame;
     std::optional<SimFault> fault;
     Clock::time_point arrival;
-    Clock::duration service{};  // from the turn to the reply's start; zero but for a late reply
+    Clock::duration service{};  // from the turn to the reply's start
   };
 
   void Push(Request request);

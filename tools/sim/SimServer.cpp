@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/SerialPort.h"
+#include "tools/sim/SimServiceTime.h"
 
 namespace {
 
@@ -124,6 +125,13 @@ Pieces Shaped(std::vector<std::uint8_t> reply, const std::optional<SimFault>& fa
 
 bool Is(const std::optional<SimFault>& fault, SimFaultKind kind) { return fault && fault->kind == kind; }
 
+std::optional<SimFault> FirstHit(const std::vector<SimFault>& faults, int requestNumber) {
+  for (const SimFault& f : faults) {
+    if (f.Hits(requestNumber)) return f;
+  }
+  return std::nullopt;
+}
+
 using Clock = std::chrono::steady_clock;
 
 // The time left until `deadline` for ppoll; null (no bound) for none.
@@ -196,6 +204,20 @@ void SimServer::SetFaults(std::vector<SimFault> faults) {
   std::lock_guard<std::mutex> lock(mutex_);
   config_.faults = std::move(faults);
   requestCount_ = 0;
+}
+
+void SimServer::SetService(int minMs, int maxMs, unsigned seed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  config_.serviceMinMs = minMs;
+  config_.serviceMaxMs = maxMs;
+  config_.serviceSeed = seed;
+}
+
+int SimServer::ServiceMs(const SimConfig& config, int requestNumber) {
+  const std::optional<SimFault> fault = FirstHit(config.faults, requestNumber);
+  if (Is(fault, SimFaultKind::Skip)) return 0;
+  if (Is(fault, SimFaultKind::Late)) return fault->serviceMs > 0 ? fault->serviceMs : config.lateMs;
+  return SimServiceTime(config.serviceMinMs, config.serviceMaxMs, config.serviceSeed).Of(requestNumber);
 }
 
 int SimServer::RequestCount() const {
@@ -292,21 +314,19 @@ void SimServer::Handle(const std::vector<std::uint8_t>& frame, Clock::time_point
   Record(frame);
   if (isPty_ && GetBaudRate(fd_) != config_.baud) return;  // sent at another rate: garbage to us
   if (frame[0] != config_.id) return;
-  std::optional<SimFault> fault = Number();
+  Clock::duration service{};
+  std::optional<SimFault> fault = Number(&service);
   if (Is(fault, SimFaultKind::Skip)) return;
-  const Clock::duration service = Is(fault, SimFaultKind::Late) ? std::chrono::milliseconds(config_.lateMs)
-                                                                : Clock::duration::zero();
   queue_.Push({frame, std::move(fault), arrival, service});
 }
 
-// Numbers a request addressed to us; the first fault that hits it.
-std::optional<SimFault> SimServer::Number() {
+// Numbers a request addressed to us; the first fault that hits it and its
+// service time.
+std::optional<SimFault> SimServer::Number(Clock::duration* service) {
   std::lock_guard<std::mutex> lock(mutex_);
   const int number = ++requestCount_;
-  for (const SimFault& f : config_.faults) {
-    if (f.Hits(number)) return f;
-  }
-  return std::nullopt;
+  *service = std::chrono::milliseconds(ServiceMs(config_, number));
+  return FirstHit(config_.faults, number);
 }
 
 // Carries out the waiting requests whose turn has come, until one has a

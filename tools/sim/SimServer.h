@@ -37,6 +37,13 @@ class SimServer {
   SimController& Controller() { return controller_; }
   // Replaces the faults and numbers the following requests from 1 again.
   void SetFaults(std::vector<SimFault> faults);
+  // Replaces the random service time (SimConfig's serviceMinMs, serviceMaxMs,
+  // serviceSeed) from the next request on; the numbering goes on.
+  void SetService(int minMs, int maxMs, unsigned seed);
+  // The time from the controller's turn to the reply of request n under
+  // `config`: a late fault's, the random one or zero (a skipped request is
+  // never turned to).
+  static int ServiceMs(const SimConfig& config, int requestNumber);
   // Requests addressed to this slave at its rate, answered or not.
   int RequestCount() const;
   // Every well-formed frame received, in order.
@@ -54,7 +61,7 @@ class SimServer {
   void ReadLine(Clock::time_point now);
   void TakeFrames();
   void Handle(const std::vector<std::uint8_t>& frame, Clock::time_point arrival);
-  std::optional<SimFault> Number();
+  std::optional<SimFault> Number(Clock::duration* service);
   void AnswerDue();
   Clock::time_point Reply(const SimReplyQueue::Request& request, Clock::time_point start);
   void Transmit();
@@ -82,7 +89,7 @@ class SimServer {
   std::atomic<bool> stop_{false};
   std::atomic<bool> cut_{false};
   std::atomic<int> lateSent_{0};
-  mutable std::mutex mutex_;  // faults, numbering, record
+  mutable std::mutex mutex_;  // faults, service times, numbering, record
   int requestCount_ = 0;
   std::vector<std::vector<std::uint8_t>> received_;
 };

@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +42,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: vmq-sim [--device PATH] [--id N] [--baud N] [--sv N] [--apl N] [--reg0c-high N]\n"
                "               [--link PATH] [--record FILE] [--dump FILE] [--pace] [--late-ms N]\n"
-               "               [--fault KIND[:N,N-M,...]]...\n"
-               "fault kinds: %s\n",
+               "               [--service-ms N|MIN-MAX] [--seed N] [--fault KIND[@MS][:N,N-M,...]]...\n"
+               "fault kinds: %s (only late takes @MS, 1 to 60000)\n",
                SimFault::Names());
   return 2;
 }
@@ -55,6 +57,31 @@ constexpr IntOption kIntOptions[] = {
     {"--id", &SimConfig::id},   {"--baud", &SimConfig::baud},       {"--sv", &SimConfig::sv},
     {"--apl", &SimConfig::apl}, {"--late-ms", &SimConfig::lateMs}, {"--reg0c-high", &SimConfig::reg0cHigh},
 };
+
+constexpr int kMaxServiceMs = 60000;
+
+// "N" or "MIN-MAX", 0 <= MIN <= MAX <= 60000, MAX at least 1.
+bool ParseServiceRange(const std::string& text, SimConfig* config) {
+  const std::size_t dash = text.find('-');
+  const std::string low = text.substr(0, dash);
+  const std::string high = dash == std::string::npos ? low : text.substr(dash + 1);
+  int minMs = 0;
+  int maxMs = 0;
+  if (!ToolArgToInt(low.c_str(), &minMs) || !ToolArgToInt(high.c_str(), &maxMs)) return false;
+  if (maxMs < 1 || maxMs > kMaxServiceMs || minMs > maxMs) return false;
+  config->serviceMinMs = minMs;
+  config->serviceMaxMs = maxMs;
+  return true;
+}
+
+bool ParseSeed(const char* text, unsigned* seed) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 0);
+  if (*text == '\0' || *text == '-' || *end != '\0' || errno != 0 || v > UINT_MAX) return false;
+  *seed = static_cast<unsigned>(v);
+  return true;
+}
 
 }  // namespace
 
@@ -85,6 +112,10 @@ int main(int argc, char** argv) {
       dump = argv[++i];
     } else if (arg == "--record" && value) {
       config.recordPath = argv[++i];
+    } else if (arg == "--service-ms" && value) {
+      if (!ParseServiceRange(argv[++i], &config)) return Usage();
+    } else if (arg == "--seed" && value) {
+      if (!ParseSeed(argv[++i], &config.serviceSeed)) return Usage();
     } else if (arg == "--fault" && value) {
       std::optional<SimFault> fault = SimFault::Parse(argv[++i]);
       if (!fault) return Usage();
