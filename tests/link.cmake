@@ -34,6 +34,16 @@ if(TARGET test_sim_tool)
   add_dependencies(test_sim_tool vmq-sim)
 endif()
 
+vmq_add_gtest(test_link_tool
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/link/LinkToolTest.cpp
+  LIBS vmq_sim
+  LABELS link integration)
+if(TARGET test_link_tool)
+  target_compile_definitions(test_link_tool PRIVATE VMQ_LINK_PROGRAM="$<TARGET_FILE:vmq-link>")
+  add_dependencies(test_link_tool vmq-link)
+endif()
+
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VMQ_LIBMODBUS REQUIRED IMPORTED_TARGET libmodbus)
 vmq_add_gtest(test_link_libmodbus

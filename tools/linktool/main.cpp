@@ -1,5 +1,6 @@
 // vmq-link: runs one request group against a port and prints each send
-// attempt, each reply's values and the outcome, one line each.
+// attempt, each sync the link puts before a request and its outcome, each
+// reply's values and the outcome, one line each: every frame sent shows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -92,6 +93,26 @@ std::size_t DataNeeded(std::uint32_t group) {
   return total;
 }
 
+// A sync's transmissions and outcome, each on a line of its own.
+void PrintSync(const CModbus::SyncEvent& e) {
+  using Kind = CModbus::SyncEvent::Kind;
+  struct Text {
+    Kind kind;
+    const char* format;  // request index, then the transmission (sent) or how many went out
+  };
+  static constexpr Text kTexts[] = {
+      {Kind::Sent, "sync before request %u attempt %u: sent\n"},
+      {Kind::Answered, "sync before request %u: answered (%u sent)\n"},
+      {Kind::SendError, "sync before request %u attempt %u: send error\n"},
+      {Kind::GivenUp, "sync before request %u: given up, no reply (%u sent)\n"},
+  };
+  const bool counted = e.kind == Kind::Answered || e.kind == Kind::GivenUp;
+  for (const Text& t : kTexts) {
+    if (t.kind == e.kind) std::printf(t.format, e.requestIndex, counted ? e.attempt + 1 : e.attempt);
+  }
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,11 +167,13 @@ int main(int argc, char** argv) {
     return 0;
   });
 
+  CModbus::WatchSyncs(&PrintSync);
   modbus = std::make_unique<CModbus>(nullptr, &port, handle, static_cast<std::uint32_t>(o.id), group);
   modbus->SetDataPointer(o.data.empty() ? nullptr : o.data.data());
   modbus->StartWithOffset(o.offset);
   loop.RunUntil([&] { return outcome >= 0; }, std::chrono::seconds(60));
   modbus.reset();
+  CModbus::WatchSyncs(nullptr);
   port.Close();
   SetMessageDispatcher(nullptr);
   static const char* const kOutcome[] = {"done", "given up", "send error"};
