@@ -103,6 +103,7 @@ void CModbus::StopLocked() {
   awaitingReply_.store(false);
   DisarmTimerLocked();
   syncing_ = false;
+  draining_ = false;
   stopped_ = true;
   if (g_liveSerial == serial_) g_liveSerial = 0;
 }
@@ -188,6 +189,7 @@ void CModbus::NewRequestLocked() { request_ = ++g_lastRequest; }
 bool CModbus::SendLocked(std::optional<Notice>& notice) {
   if (attemptCount_ < kGiveUpAttempt && NeedsSyncLocked()) {
     syncing_ = true;
+    draining_ = false;
     sync_ = ++g_lastRequest;
     syncSent_ = 0;
     quietPeriods_ = 0;
@@ -277,6 +279,7 @@ bool CModbus::WriteRequest(const ModbusFrame& frame) {
 CModbus::Notice CModbus::TransmitLocked() {
   DisarmTimerLocked();  // the time-out of an earlier transmission must not follow this one
   syncing_ = false;
+  draining_ = false;
   if (attemptCount_ < kGiveUpAttempt) {
     ModbusFrame frame;
     const bool built = BuildRequest(frame);
@@ -435,10 +438,18 @@ bool CModbus::TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& n
   return true;
 }
 
-// Every transmission before the sync has been answered or never will be:
-// the request goes out at once.
+// Every transmission before the sync has been answered or never will be.
+// The request goes out once no later transmission of the sync is owed: the
+// controller would answer those first.
 bool CModbus::OnSyncAnsweredLocked(std::optional<Notice>& notice) {
-  WatchLocked(SyncEvent::Kind::Answered);
+  if (!draining_) WatchLocked(SyncEvent::Kind::Answered);
+  if (!line_->Owes(sync_)) return EndSyncLocked(notice);
+  draining_ = true;
+  ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(line_->QuietPeriod()));
+  return false;
+}
+
+bool CModbus::EndSyncLocked(std::optional<Notice>& notice) {
   notice = TransmitLocked();
   return true;
 }
@@ -454,6 +465,7 @@ void CModbus::OnOwedReplyLocked() {
 // The line stayed quiet for the quiet period: the sync goes out again, or,
 // after three such periods in a row, the request is given up.
 bool CModbus::OnQuietLocked(std::optional<Notice>& notice) {
+  if (draining_) return EndSyncLocked(notice);  // their replies were lost
   if (++quietPeriods_ < static_cast<int>(kGiveUpAttempt)) return TransmitSyncLocked(notice);
   WatchLocked(SyncEvent::Kind::GivenUp);
   attemptCount_ = kGiveUpAttempt;

@@ -36,8 +36,11 @@
 // controller answers in order, so that reply settles every transmission
 // before the sync. The sync goes out again when the line has stayed quiet
 // for the book's quiet period (each owed reply starts it again); after
-// three such periods in a row the request is given up. The transmissions
-// of one request need no sync between them, nor does an echo request.
+// three such periods in a row the request is given up. A sync that went out
+// more than once has the replies of its later transmissions waited for too,
+// for at most one quiet period, so that the request does not queue behind
+// them. The transmissions of one request need no sync between them, nor
+// does an echo request.
 //
 // Threads: the UI thread constructs, selects groups, sends, stops and deletes;
 // the receive thread assembles replies; the timer thread handles time-outs.
@@ -114,6 +117,7 @@ class CModbus {
   bool NeedsSyncLocked() const;
   bool TransmitSyncLocked(std::optional<Notice>& notice);
   bool OnSyncAnsweredLocked(std::optional<Notice>& notice);
+  bool EndSyncLocked(std::optional<Notice>& notice);
   void OnOwedReplyLocked();
   bool OnQuietLocked(std::optional<Notice>& notice);
   void WatchLocked(SyncEvent::Kind kind) const;
@@ -162,6 +166,7 @@ class CModbus {
   std::uint64_t request_ = 0;      // the current request's number in the process
   OwedReplies::Form requestForm_;  // the form of the current request's reply
   bool syncing_ = false;           // the current request waits for the sync's reply
+  bool draining_ = false;          // ... for its later transmissions' replies, the sync answered
   std::uint64_t sync_ = 0;         // the sync's number among the requests of the process
   std::uint32_t syncSent_ = 0;     // the sync's transmissions so far
   int quietPeriods_ = 0;           // quiet periods in a row since the sync or an owed reply

@@ -27,6 +27,10 @@ bool OwedReplies::OwesValuesBesides(std::uint64_t request) const {
                      [&](const Entry& e) { return e.request != request && e.form.CarriesValues(); });
 }
 
+bool OwedReplies::Owes(std::uint64_t request) const {
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.request == request; });
+}
+
 bool OwedReplies::Matches(const Form& entry, const Form& reply, bool fieldsKnown) {
   if (fieldsKnown) return entry == reply;
   return entry.slave == reply.slave && entry.function == reply.function && entry.byteCount == reply.byteCount;

@@ -74,6 +74,8 @@ class OwedReplies {
   // Whether a request other than `request` may still be answered with
   // values: the one whose turn it is must not go out before a sync.
   bool OwesValuesBesides(std::uint64_t request) const;
+  // Whether some transmission of `request` is still unanswered.
+  bool Owes(std::uint64_t request) const;
 
   // The first entry that a reply of `form`, begun at `start`, may answer:
   // one that went out before it. A reply that failed its check is matched on

@@ -1,6 +1,7 @@
-// The controller's pace: slow spells, slow spells among lost replies, and a
-// new exchange after a give-up on a silent controller, before and after the
-// line's horizon. Every reply reported must be its own request's.
+// The controller's pace: slow spells, fixed, growing or varying per
+// request, among lost replies too; a service time for every request; a new
+// exchange after a give-up on a controller silent for a while or for good.
+// Every reply reported must be its own request's.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "link/CEepromMap.h"
 #include "link/CTimer.h"
 #include "link/OwedReplies.h"
+#include "link/ParamImage.h"
 #include "tests/link/LinkHarness.h"
 #include "tests/link/SimLine.h"
 #include "tools/sim/SimLossPattern.h"
@@ -56,16 +58,30 @@ std::string RangesText(const char* kind, const std::vector<std::pair<int, int>>&
   return text;
 }
 
+// The faults as the simulator's options would give them.
+std::string FaultsText(const std::vector<SimFault>& faults) {
+  std::string text;
+  for (const SimFault& fault : faults) {
+    const std::string kind =
+        fault.kind == SimFaultKind::Late ? "late@" + std::to_string(fault.serviceMs) : std::string("none");
+    text += (text.empty() ? "" : " ") + RangesText(kind.c_str(), fault.ranges);
+  }
+  return text;
+}
+
 // A read group against a simulator of default content; the reply time-out
 // is set once the harness exists.
 class SlowController : public SimLine {
  protected:
   void Open(int lateMs, bool pace, std::vector<SimFault> faults, milliseconds timeOut) {
     SimConfig config;
-    config.id = static_cast<int>(kId);
     config.lateMs = lateMs;
     config.pace = pace;
     config.faults = std::move(faults);
+    Open(config, timeOut);
+  }
+  void Open(SimConfig config, milliseconds timeOut) {
+    config.id = static_cast<int>(kId);
     StartSim(config);
     CTimer::SetDelay(timeOut);
   }
@@ -205,6 +221,144 @@ TEST_P(ModbusSpellsAndLosses, EveryReplyIsItsOwnRequests) {
 INSTANTIATE_TEST_SUITE_P(Replies, ModbusSpellsAndLosses, ::testing::Range(1u, 17u),
                          [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
+// Spells that grow: request 4 takes firstMs, request 5 (and 6, when the
+// spell has a third request) the longer thenMs, each from the controller's
+// turn to it; the numbers count every frame, a sync too. The reply of the
+// longer one comes after a sync has waited for a quiet period learned from
+// the shorter one, so the sync may go out again before it; that reply starts
+// the period again, and the request still gets its own reply. A run given up
+// on a loaded machine is started again.
+struct GrowingCase {
+  int firstMs;
+  int thenMs;
+  bool third;
+  bool pace;
+};
+
+class ModbusGrowingSpell : public SlowController, public ::testing::WithParamInterface<GrowingCase> {};
+
+TEST_P(ModbusGrowingSpell, EveryReplyIsItsOwnRequests) {
+  const GrowingCase& c = GetParam();
+  const int last = c.third ? 6 : 5;
+  const std::vector<SimFault> faults{SimFault{SimFaultKind::Late, {{4, 4}}, c.firstMs},
+                                     SimFault{SimFaultKind::Late, {{5, last}}, c.thenMs}};
+  Open(SimConfig{}.lateMs, c.pace, faults, CTimer::kDelay);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string context = FaultsText(faults) + (c.pace ? ", paced" : "");
+  harness.Begin(&port, handle, kId, kParamRead);
+  ASSERT_TRUE(RunUntilDone(kParamRead, context));
+  EXPECT_EQ(harness.Values(), Whole(kParamRead)) << context;
+  EXPECT_GE(sim->RequestCount(), last);  // the whole spell was met
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusGrowingSpell,
+                         ::testing::Values(GrowingCase{120, 180, false, false}, GrowingCase{120, 180, true, false},
+                                           GrowingCase{130, 260, false, false}, GrowingCase{130, 260, true, false},
+                                           GrowingCase{150, 300, false, false}, GrowingCase{150, 300, true, false},
+                                           GrowingCase{200, 400, false, false}, GrowingCase{200, 400, true, false},
+                                           GrowingCase{120, 180, true, true}, GrowingCase{130, 260, true, true},
+                                           GrowingCase{200, 400, true, true}),
+                         [](const auto& info) {
+                           const GrowingCase& c = info.param;
+                           return "Late" + std::to_string(c.firstMs) + "Then" + std::to_string(c.thenMs) + "ms" +
+                                  (c.third ? "Twice" : "Once") + (c.pace ? "Paced" : "Instant");
+                         });
+
+// Spells whose requests each take their own service time, drawn from a
+// seed: two or three spells of two or three requests, each request 110 to
+// 300 ms, so that a spell grows or shrinks from one request to the next
+// (each costs a transmission and a sync at least, so a run meets them); for
+// the odd seeds 5 to 10 % of the replies lost as well (a lost reply stays
+// lost, a sync's too). Every run's replies are its own requests'; the group
+// gets through, started again after a give-up.
+MixedFaults DrawVarying(std::uint32_t seed) {
+  std::mt19937 draw(seed);
+  const auto from = [&](int low, int high) { return low + static_cast<int>(draw() % (high - low + 1)); };
+  MixedFaults m;
+  m.lateMs = SimConfig{}.lateMs;
+  m.pace = draw() % 2 == 0;
+  std::vector<SimFault> late;
+  const int spells = from(2, 3);
+  int next = from(2, 8);
+  for (int i = 0; i < spells; ++i) {
+    const int length = from(2, 3);
+    for (int n = next; n < next + length; ++n) late.push_back(SimFault{SimFaultKind::Late, {{n, n}}, from(110, 300)});
+    m.spells.push_back({next, next + length - 1});
+    next += length + from(2, 7);
+  }
+  const SimLossPattern losses(seed, seed % 2 ? from(50, 100) : 0, next + 20);
+  m.faults = losses.Faults();
+  m.faults.insert(m.faults.end(), late.begin(), late.end());
+  m.text = FaultsText(m.faults) + (m.pace ? ", paced" : "");
+  return m;
+}
+
+class ModbusVaryingSpells : public SlowController, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(ModbusVaryingSpells, EveryReplyIsItsOwnRequests) {
+  const MixedFaults m = DrawVarying(GetParam());
+  Open(m.lateMs, m.pace, m.faults, CTimer::kDelay);
+  ASSERT_FALSE(HasFatalFailure());
+  harness.Begin(&port, handle, kId, kParamRead);
+  ASSERT_TRUE(RunUntilDone(kParamRead, m.text));
+  EXPECT_EQ(harness.Values(), Whole(kParamRead)) << m.text;
+  EXPECT_GE(sim->RequestCount(), m.spells.back().first);  // every spell was met
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusVaryingSpells, ::testing::Range(1u, 17u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
+
+// A controller that takes its own time over every request, the syncs too: a
+// service time drawn per request from a range, the same for the seed. One
+// run of the group: whether it gets through or is given up, every reply it
+// reports is its own request's. Up to 140 ms it gets through: a request
+// that goes out while the controller is idle has its reply within 140 ms,
+// before its second time-out, and takes it even when it comes after the
+// first; an owed reply or the sync's comes within 140 ms of the one before
+// it, inside the shortest quiet period (a time-out and a half), so no sync
+// goes out twice, and once the sync is answered the controller is idle.
+struct ServiceCase {
+  int minMs;
+  int maxMs;
+  unsigned seed;
+  bool through;  // the run must get through
+};
+
+class ModbusRandomService : public SlowController, public ::testing::WithParamInterface<ServiceCase> {};
+
+TEST_P(ModbusRandomService, EveryReplyIsItsOwnRequests) {
+  const ServiceCase& c = GetParam();
+  SimConfig config;
+  config.serviceMinMs = c.minMs;
+  config.serviceMaxMs = c.maxMs;
+  config.serviceSeed = c.seed;
+  Open(config, CTimer::kDelay);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string context = "service " + std::to_string(c.minMs) + "-" + std::to_string(c.maxMs) + " ms, seed " +
+                              std::to_string(c.seed);
+  harness.Begin(&port, handle, kId, kParamRead);
+  const bool through = harness.Run(kParamRead);
+  ExpectOwnReplies(kParamRead, context);
+  if (c.through) {
+    EXPECT_TRUE(through) << context << ", attempts " << ::testing::PrintToString(harness.Trace());
+    EXPECT_EQ(harness.Values(), Whole(kParamRead)) << context;
+  }
+}
+
+std::vector<ServiceCase> ServiceRows() {
+  std::vector<ServiceCase> rows;
+  for (unsigned seed = 1; seed <= 6; ++seed) rows.push_back({20, 140, seed, true});
+  for (const auto& [minMs, maxMs] : {std::pair{20, 200}, std::pair{50, 250}}) {
+    for (unsigned seed = 1; seed <= 4; ++seed) rows.push_back({minMs, maxMs, seed, false});
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusRandomService, ::testing::ValuesIn(ServiceRows()), [](const auto& info) {
+  const ServiceCase& c = info.param;
+  return "Service" + std::to_string(c.minMs) + "To" + std::to_string(c.maxMs) + "msSeed" + std::to_string(c.seed);
+});
+
 // The controller is silent through a request's three transmissions; the
 // exchange, given up, is ended, and after a pause a new one runs the same
 // group. The silent transmissions are still owed, however long ago they
@@ -254,5 +408,42 @@ INSTANTIATE_TEST_SUITE_P(Replies, ModbusRestartAfterSilence,
                            return "Group" + std::to_string(info.param.group) + "After" +
                                   std::to_string(info.param.pause.count()) + "ms";
                          });
+
+// A controller that has fallen silent: nothing is answered. The first run
+// sends its first request three times and gives it up. Every run after it,
+// on the same exchange or a new one on the port, still owes those
+// transmissions' replies: it syncs first, the sync goes out three times
+// unanswered, and the request is given up without going out at all. The
+// frames are counted: the request's three, then three syncs a run.
+class ModbusSilentController : public SlowController, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(ModbusSilentController, AfterTheFirstGiveUpOnlySyncsGoOut) {
+  const std::uint32_t group = GetParam();
+  Open(SimConfig{}.lateMs, false, {SimFault{SimFaultKind::NoReply, {}}}, CTimer::kDelay);
+  ASSERT_FALSE(HasFatalFailure());
+  const ParamImage image;  // the data of a write group
+  harness.Begin(&port, handle, kId, group);
+  EXPECT_FALSE(harness.Run(group, image.data()));
+  EXPECT_EQ(harness.Trace(), (std::vector<int>{0, 1, 2, 3}));
+  const std::uint8_t function = static_cast<std::uint8_t>(CCommand().GetRequestFunctionCode(group, 0));
+  std::vector<std::uint8_t> expected(3, function);
+  for (const bool newExchange : {false, true, true}) {
+    if (newExchange) {
+      harness.modbus.reset();
+      harness.Begin(&port, handle, kId, group);
+    }
+    harness.notices.clear();
+    EXPECT_FALSE(harness.Run(group, image.data()));
+    EXPECT_EQ(harness.Trace(), (std::vector<int>{3})) << (newExchange ? "new exchange" : "same exchange");
+    expected.insert(expected.end(), 3, 0x08);
+  }
+  harness.Loop().RunFor(kPause);  // room for a stray frame
+  std::vector<std::uint8_t> functions;
+  for (const std::vector<std::uint8_t>& frame : sim->Received()) functions.push_back(frame[1]);
+  EXPECT_EQ(functions, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusSilentController, ::testing::Values(kSvAndApl, 7u),
+                         [](const auto& info) { return "Group" + std::to_string(info.param); });
 
 }  // namespace

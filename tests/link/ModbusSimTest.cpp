@@ -872,10 +872,14 @@ TEST_F(ModbusHandLine, AReplyLeftFromAnEndedExchangeIsNotTaken) {
 // it and is counted, not taken for the next read of that size.
 TEST_F(ModbusHandLine, AReplyUnderwayWhenTheRequestGoesOutAgainAnswersIt) {
   SimController controller(300, 20099);
-  int requests = 0;
+  int requests = 0;  // reads; a sync before the APL read (when the SV read's second reply is not read yet) is answered too
   std::thread slave([&] {
     for (std::vector<std::uint8_t> request = Take(8); request.size() == 8; request = Take(8, std::chrono::seconds(2))) {
       const std::vector<std::uint8_t> reply = controller.Answer(kId, request.data() + 1, request.size() - 3);
+      if (request[1] == 0x08) {
+        Answer(reply);
+        continue;
+      }
       if (++requests > 1) {
         Answer(reply);
         continue;
@@ -1019,5 +1023,178 @@ TEST_F(ModbusHandLine, ALineThatNeverFallsQuietStillEnds) {
   EXPECT_TRUE(done);
   EXPECT_EQ(harness.Values(), (std::vector<std::uint32_t>{1, 44, 20099}));
 }
+
+// The syncs as a tool watching them sees them: "sent0" for the first
+// transmission, "answered0" when its reply came, "gaveup2" after the third.
+class SyncLog {
+ public:
+  SyncLog() {
+    {
+      std::lock_guard<std::mutex> lock(Mutex());
+      Events().clear();
+    }
+    CModbus::WatchSyncs(&Record);
+  }
+  ~SyncLog() { CModbus::WatchSyncs(nullptr); }
+  SyncLog(const SyncLog&) = delete;
+  SyncLog& operator=(const SyncLog&) = delete;
+  std::vector<std::string> Seen() const {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return Events();
+  }
+
+ private:
+  static void Record(const CModbus::SyncEvent& event) {
+    static const char* const kNames[] = {"sent", "answered", "senderror", "gaveup"};
+    std::lock_guard<std::mutex> lock(Mutex());
+    Events().push_back(kNames[static_cast<int>(event.kind)] + std::to_string(event.attempt));
+  }
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<std::string>& Events() {
+    static std::vector<std::string> events;
+    return events;
+  }
+};
+
+// The fates of a sync, on a line whose slave the test plays step by step:
+// it takes the master's frames, each of the function the step names, and
+// answers them in order as a controller would, or not at all. Group 11: the
+// SV read's first transmission gets no reply (or one only after the third),
+// so the book owes a reply of the SV read when the APL read, a read of the
+// same size, is to go out: the APL read waits for a sync. Every frame the
+// master sends is taken by the script: no other goes out.
+struct HandStep {
+  enum class Kind {
+    Take,       // the master's next frame, of function `arg`
+    Own,        // the controller's reply to frame `arg` (from 0)
+    Exception,  // an exception reply (illegal function) to frame `arg`
+    Stale,      // a read reply of the APL read's size with another value
+    Quiet,      // no frame comes in `arg` ms: the master waits
+  };
+  Kind kind;
+  int arg = 0;
+};
+
+struct SyncFateCase {
+  const char* name;
+  std::vector<HandStep> script;
+  std::vector<int> trace;
+  std::vector<std::string> syncs;
+  std::vector<std::uint32_t> values;
+};
+
+class ModbusSyncFate : public ModbusHandLine, public ::testing::WithParamInterface<SyncFateCase> {
+ protected:
+  // The line's time-out here: the slave answers at once, or never.
+  static constexpr std::chrono::milliseconds kTimeOut{200};
+
+  void Play(const std::vector<HandStep>& script) {
+    SimController controller(300, 20099);
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (const HandStep& step : script) {
+      switch (step.kind) {
+        case HandStep::Kind::Take: {
+          std::vector<std::uint8_t> frame = Take(8);
+          ASSERT_EQ(frame.size(), 8u) << "frame " << frames.size() << " never came";
+          EXPECT_EQ(frame[1], step.arg) << "frame " << frames.size();
+          frames.push_back(std::move(frame));
+          break;
+        }
+        case HandStep::Kind::Own:
+          Answer(controller.Answer(kId, frames.at(step.arg).data() + 1, frames.at(step.arg).size() - 3));
+          break;
+        case HandStep::Kind::Exception: {
+          std::vector<std::uint8_t> reply{frames.at(step.arg)[0],
+                                          static_cast<std::uint8_t>(frames.at(step.arg)[1] | 0x80), 0x01};
+          SimController::AppendCrc(reply);
+          Answer(reply);
+          break;
+        }
+        case HandStep::Kind::Stale: {
+          std::vector<std::uint8_t> reply{static_cast<std::uint8_t>(kId), 0x03, 0x02, 0x0A, 0x0B};
+          SimController::AppendCrc(reply);
+          Answer(reply);
+          break;
+        }
+        case HandStep::Kind::Quiet:
+          EXPECT_TRUE(Take(1, std::chrono::milliseconds(step.arg)).empty())
+              << "a frame went out after frame " << frames.size() - 1;
+          break;
+      }
+    }
+  }
+};
+
+TEST_P(ModbusSyncFate, TheReadWaitsForItsSync) {
+  const SyncFateCase& c = GetParam();
+  CTimer::SetDelay(kTimeOut);
+  SyncLog syncs;
+  std::thread slave([&] { Play(c.script); });
+  harness.Begin(&port, handle, kId, 11);
+  const bool done = harness.Run(11);
+  slave.join();
+  EXPECT_TRUE(Take(1, std::chrono::milliseconds(100)).empty()) << "a frame the script does not take";
+  EXPECT_EQ(done, c.values.size() == 3u);
+  EXPECT_EQ(harness.Trace(), c.trace);
+  EXPECT_EQ(harness.Values(), c.values);
+  EXPECT_EQ(syncs.Seen(), c.syncs);
+  for (const LinkHarness::Notice& notice : harness.notices) EXPECT_EQ(notice.status.error, 0u);
+}
+
+constexpr auto kTake = HandStep::Kind::Take;
+constexpr auto kOwn = HandStep::Kind::Own;
+constexpr int kRead = 0x03;
+constexpr int kEcho = 0x08;
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ModbusSyncFate,
+    ::testing::Values(
+        // The sync's reply is lost: the sync goes out again after the quiet
+        // period; its reply comes, and the APL read goes out and gets its own.
+        SyncFateCase{"SyncReplyLost",
+                     {{kTake, kRead}, {kTake, kRead}, {kOwn, 1}, {kTake, kEcho}, {kTake, kEcho}, {kOwn, 3},
+                      {kTake, kRead}, {kOwn, 4}},
+                     {0, 1, -1, 0, -1},
+                     {"sent0", "sent1", "answered1"},
+                     {1, 44, 20099}},
+        // The slave answers the sync with an exception: that settles it too.
+        SyncFateCase{"SyncAnsweredByAnException",
+                     {{kTake, kRead}, {kTake, kRead}, {kOwn, 1}, {kTake, kEcho}, {HandStep::Kind::Exception, 2},
+                      {kTake, kRead}, {kOwn, 3}},
+                     {0, 1, -1, 0, -1},
+                     {"sent0", "answered0"},
+                     {1, 44, 20099}},
+        // The SV read's first reply comes after its third transmission; the
+        // two others are answered after the sync went out, with another
+        // value, each a read of the APL read's size; then the sync's reply.
+        // The APL read goes out only after that, and none of them is taken
+        // for it.
+        SyncFateCase{"SyncBehindOwedReplies",
+                     {{kTake, kRead}, {kTake, kRead}, {kTake, kRead}, {kOwn, 0}, {kTake, kEcho},
+                      {HandStep::Kind::Stale}, {HandStep::Kind::Stale}, {HandStep::Kind::Quiet, 100}, {kOwn, 3},
+                      {kTake, kRead}, {kOwn, 4}},
+                     {0, 1, 2, -1, 0, -1},
+                     {"sent0", "answered0"},
+                     {1, 44, 20099}},
+        // The sync never gets a reply: after three quiet periods the APL
+        // read is given up without going out. The frames: the SV read's
+        // two, then three syncs.
+        SyncFateCase{"SyncNeverAnswered",
+                     {{kTake, kRead}, {kTake, kRead}, {kOwn, 1}, {kTake, kEcho}, {kTake, kEcho}, {kTake, kEcho}},
+                     {0, 1, -1, 3},
+                     {"sent0", "sent1", "sent2", "gaveup2"},
+                     {1, 44}},
+        // An owed reply between the syncs starts the count of quiet periods
+        // again: three in a row after it, so four syncs before the give-up.
+        SyncFateCase{"OwedReplyRestartsTheCount",
+                     {{kTake, kRead}, {kTake, kRead}, {kTake, kRead}, {kOwn, 0}, {kTake, kEcho}, {kTake, kEcho},
+                      {HandStep::Kind::Stale}, {kTake, kEcho}, {kTake, kEcho}},
+                     {0, 1, 2, -1, 3},
+                     {"sent0", "sent1", "sent2", "sent3", "gaveup3"},
+                     {1, 44}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
