@@ -1187,6 +1187,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 1, -1, 3},
                      {"sent0", "sent1", "sent2", "gaveup2"},
                      {1, 44}},
+        // The first sync's reply comes after the second went out: the APL
+        // read waits for the second's reply too, which the controller would
+        // send first, and does not queue behind it.
+        SyncFateCase{"LateSyncReplyWaitsForTheNext",
+                     {{kTake, kRead}, {kTake, kRead}, {kOwn, 1}, {kTake, kEcho}, {kTake, kEcho}, {kOwn, 2},
+                      {HandStep::Kind::Quiet, 100}, {kOwn, 3}, {kTake, kRead}, {kOwn, 4}},
+                     {0, 1, -1, 0, -1},
+                     {"sent0", "sent1", "answered1"},
+                     {1, 44, 20099}},
+        // ... and when the second's reply never comes, the read goes out
+        // after one quiet period.
+        SyncFateCase{"LateSyncThenTheNextLost",
+                     {{kTake, kRead}, {kTake, kRead}, {kOwn, 1}, {kTake, kEcho}, {kTake, kEcho}, {kOwn, 2},
+                      {kTake, kRead}, {kOwn, 4}},
+                     {0, 1, -1, 0, -1},
+                     {"sent0", "sent1", "answered1"},
+                     {1, 44, 20099}},
         // An owed reply between the syncs starts the count of quiet periods
         // again: three in a row after it, so four syncs before the give-up.
         SyncFateCase{"OwedReplyRestartsTheCount",
