@@ -44,7 +44,8 @@ class BackupDialogTest : public BackupFixture {
   // Backup, then waits until the exchange has ended.
   static bool RunBackup(CDlgBackup& dialog) {
     Click(dialog, CDlgBackup::kIdBackup);
-    return WaitUntil([&] { return !dialog.GetModbus() && !dialog.GetProgress(); }, 30000);
+    // Long enough for a controller that takes up to 200 ms over each read.
+    return WaitUntil([&] { return !dialog.GetModbus() && !dialog.GetProgress(); }, 120000);
   }
 
   // Values of our own in the parameter area (the APL number kept) and in the
@@ -119,6 +120,49 @@ class BackupDialogTest : public BackupFixture {
     EXPECT_EQ(shown.back(), 1202);
     EXPECT_FALSE(std::filesystem::exists(path));
     return false;
+  }
+
+  // Backups to files of their own, Backup clicked again after each failure,
+  // until one completes or `maxRuns` have run; each completes or fails
+  // cleanly. Whether each completed, in order.
+  std::vector<bool> BackUpUntilOneCompletes(CDlgBackup& dialog, const SimController& controller, size_t maxRuns) {
+    std::vector<bool> completed;
+    while (completed.empty() || (!completed.back() && completed.size() < maxRuns)) {
+      const std::string run = std::to_string(completed.size() + 1);
+      SCOPED_TRACE("run " + run);
+      const std::filesystem::path path = BackupPath("slow-" + run + ".bkp");
+      std::filesystem::remove(path);
+      completed.push_back(BackupCompletesOrFailsCleanly(dialog, path, controller));
+      if (HasFatalFailure()) break;
+    }
+    return completed;
+  }
+
+  // Requests that a late fault of `config` hits.
+  static int LateRequests(const SimConfig& config) {
+    int late = 0;
+    for (const SimFault& fault : config.faults) {
+      if (fault.kind != SimFaultKind::Late) continue;
+      for (const auto& [first, last] : fault.ranges) late += last - first + 1;
+    }
+    return late;
+  }
+
+  // Backup on a paced line, at the real reply time-out, from a controller as
+  // slow as `config` makes it, and Backup again until one completes. The
+  // controller answers in order: every late reply has gone out before the
+  // last backup's last one.
+  void BackUpFromASlowController(SimConfig config, size_t maxRuns) {
+    config.pace = true;  // at 38400 baud
+    SimServer& sim = Connect(config);
+    Fill(sim.Controller());
+    auto dialog = Open();
+    const std::vector<bool> completed = BackUpUntilOneCompletes(*dialog, sim.Controller(), maxRuns);
+    EXPECT_TRUE(completed.back());
+    EXPECT_EQ(sim.LateSent(), LateRequests(config));
+    const auto frames = sim.Received();
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const auto& f) { return f[1] == 0x08; }))
+        << "no reply was owed when a request was due";
   }
 };
 
@@ -483,50 +527,78 @@ TEST_F(BackupDialogTest, BackupRunTwiceInARowWithALateReplyNearTheEndOfTheFirst)
 // A slow spell: the controller takes its time over several requests in a
 // row, a retransmission too, so a reply comes after its request has gone
 // out again and the transmissions made meanwhile are answered one by one
-// afterwards, each as slowly. Every such reply has the form of the next
-// read's, yet none is taken for it: each backup either completes with the
+// afterwards, each as slowly. A spell may also grow: each transmission in
+// it takes longer than the one before, so the line stays quiet longer than
+// any reply seen so far. Every such reply has the form of the next read's,
+// yet none is taken for it: each backup either completes with the
 // controller's exact content or ends with the communication error and
 // writes nothing, and Backup again completes.
 TEST_F(BackupDialogTest, BackupThroughASlowSpellTakesNoReplyForAnotherRequest) {
   struct Spell {
-    const char* fault;
-    int late;  // requests in it
+    std::vector<const char*> faults;  // numbered in the first backup's requests
+    std::vector<int> lateMs;          // of a late fault without its own time; one row each
   };
+  // Past one reply time-out, at two, just short of the give-up at three.
+  const std::vector<int> evenly = {130, 200, 260};
+  const std::vector<int> ownTimes = {0};  // each fault carries its own
   const Spell spells[] = {
-      {"late:12-13", 2},  // among the parameter reads of 16 registers
-      {"late:26-28", 3},  // the last parameter reads, before the first step
-      {"late:40-42", 3},  // among the step reads
-      {"late:60-64", 5},
+      {{"late:12-13"}, evenly},  // among the parameter reads of 16 registers
+      {{"late:26-28"}, evenly},  // the last parameter reads, before the first step
+      {{"late:40-42"}, evenly},  // among the step reads
+      {{"late:60-64"}, evenly},
+      // Growing: what follows the first (its resend, or the sync after it) slower still.
+      {{"late@120:12", "late@180:13"}, ownTimes},
+      {{"late@150:14", "late@300:15"}, ownTimes},
+      {{"late@200:20", "late@400:21-22"}, ownTimes},  // a third at the longer time
+      {{"late@120:40", "late@180:41-42"}, ownTimes},
+      {{"late@150:50", "late@300:51"}, ownTimes},
+      {{"late@200:70", "late@400:71"}, ownTimes},
   };
-  const int lateMs[] = {130, 200, 260};  // past one reply time-out, at two, just short of the give-up at three
   constexpr size_t kMaxRuns = 6;
   ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());
   ScriptEndMessagesAsTheyCome();
   for (const Spell& spell : spells) {
-    for (const int late : lateMs) {
-      const std::string row = std::string(spell.fault) + " by " + std::to_string(late) + " ms";
-      SCOPED_TRACE(row);
+    for (const int late : spell.lateMs) {
       SimConfig config;
-      config.pace = true;  // at 38400 baud
-      config.lateMs = late;
-      config.faults = {*SimFault::Parse(spell.fault)};
-      SimServer& sim = Connect(config);
-      Fill(sim.Controller());
-      auto dialog = Open();
-      std::vector<bool> completed;
-      while (completed.empty() || (!completed.back() && completed.size() < kMaxRuns)) {
-        const int run = static_cast<int>(completed.size()) + 1;
-        SCOPED_TRACE("run " + std::to_string(run));
-        const std::filesystem::path path = BackupPath("spell-" + std::to_string(run) + ".bkp");
-        std::filesystem::remove(path);
-        completed.push_back(BackupCompletesOrFailsCleanly(*dialog, path, sim.Controller()));
-        if (HasFatalFailure()) return;
+      std::string row;
+      for (const char* fault : spell.faults) {
+        config.faults.push_back(*SimFault::Parse(fault));
+        row += std::string(fault) + " ";
       }
-      EXPECT_TRUE(completed.back());
-      // The controller answers in order: every late reply had gone out
-      // before the last backup's last one.
-      EXPECT_EQ(sim.LateSent(), spell.late);
+      config.lateMs = late;
+      SCOPED_TRACE(row + (late ? "by " + std::to_string(late) + " ms" : ""));
+      BackUpFromASlowController(config, kMaxRuns);
+      if (HasFatalFailure()) return;
     }
+  }
+}
+
+// A controller that takes a random time over every request, now within the
+// reply time-out and now past it (up to 140 ms, within a sync's shortest
+// quiet period; up to 200 ms, past it, so that a sync goes out again and
+// the read waits for its reply too): replies come after their request has
+// gone out again, and the sync before the next request waits behind them. Each backup either
+// completes with the controller's exact content or ends with the
+// communication error and writes nothing, and Backup again completes.
+TEST_F(BackupDialogTest, BackupFromAControllerOfRandomServiceTimesTakesNoReplyForAnotherRequest) {
+  struct Road {
+    int minMs;
+    int maxMs;
+    unsigned seed;
+  };
+  const Road roads[] = {{20, 130, 1}, {60, 140, 1}, {20, 200, 2}};
+  constexpr size_t kMaxRuns = 6;
+  ASSERT_EQ(CTimer::Delay().count(), CTimer::kDelay.count());
+  ScriptEndMessagesAsTheyCome();
+  for (const Road& road : roads) {
+    SCOPED_TRACE(std::to_string(road.minMs) + "-" + std::to_string(road.maxMs) + " ms, seed " +
+                 std::to_string(road.seed));
+    SimConfig config;
+    config.serviceMinMs = road.minMs;
+    config.serviceMaxMs = road.maxMs;
+    config.serviceSeed = road.seed;
+    BackUpFromASlowController(config, kMaxRuns);
+    if (HasFatalFailure()) return;
   }
 }
 

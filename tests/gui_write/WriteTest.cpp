@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "link/CModbus.h"
 #include "operations/CDlgPrgress.h"
 #include "platform/PlainComboList.h"
 #include "tests/gui_write/WriteFixture.h"
@@ -308,6 +309,106 @@ TEST_P(CloseWhileRunningTest, EndsTheExchangeFirst) {
 INSTANTIATE_TEST_SUITE_P(Ways, CloseWhileRunningTest,
                          ::testing::Values(CloseCase{"Back", 1}, CloseCase{"Escape", 2}, CloseCase{"CloseBox", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A read-back reply lost on the line: the read goes out again and the reply
+// to it is taken for that read; before the next request one sync shows that
+// the lost reply is not to come. The write completes, and the controller
+// holds exactly what was written.
+struct LostReadBackCase {
+  const char* name;
+  const char* content;  // the write case, by name
+  int group;            // 6 or 8
+  int read;             // the read of the group whose reply is lost, from 0
+};
+
+class LostReadBackReplyTest : public WriteFixture, public ::testing::WithParamInterface<LostReadBackCase> {
+ protected:
+  // Each read-back reply taken, checked against the registers it was read
+  // from: the last request on the line is the read it answers (nothing goes
+  // out while a reply is handled).
+  void CheckReadBackRepliesAsTheyCome() {
+    dispatcher_.SetHandler([this](MessageId m, WParam w, LParam l) {
+      const auto frames = m == WM_RECV_DATA ? sim_->Received() : std::vector<std::vector<std::uint8_t>>{};
+      if (!frames.empty()) {
+        const auto& read = frames.back();
+        const int group = GroupOf(read);
+        if (group == 6 || group == 8) {
+          const int start = read[2] << 8 | read[3];
+          const int count = read[4] << 8 | read[5];
+          std::vector<std::uint8_t> bytes;
+          for (int r = start; r < start + count; ++r) {
+            bytes.push_back(static_cast<std::uint8_t>(sim_->Controller().Register(r) >> 8));
+            bytes.push_back(static_cast<std::uint8_t>(sim_->Controller().Register(r) & 0xFF));
+          }
+          SendStatus held;
+          EXPECT_TRUE(CModbus::DecodeReadData(held, start, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+          const auto* taken = reinterpret_cast<const SendStatus*>(w);
+          EXPECT_EQ(std::vector<std::uint32_t>(taken->values, taken->values + taken->valueCount),
+                    std::vector<std::uint32_t>(held.values, held.values + held.valueCount))
+              << "read of register " << start;
+          ++readBackReplies_;
+        }
+      }
+      return Route(m, w, l);
+    });
+  }
+
+  int readBackReplies_ = 0;
+};
+
+TEST_P(LostReadBackReplyTest, ReadIsSentAgainAndOneSyncFollows) {
+  const LostReadBackCase& c = GetParam();
+  const WriteCase& write = *std::find_if(std::begin(kWriteCases), std::end(kWriteCases),
+                                         [&](const WriteCase& w) { return std::string(w.name) == c.content; });
+  // The lost request's number on the line: the requests of the groups before, then the read.
+  int before = 0;
+  for (auto g = write.groups.begin(); g->first != c.group; ++g) before += g->second;
+  const int lost = before + c.read + 1;
+  int clean = 0;
+  for (const auto& [group, requests] : write.groups) clean += requests;
+  Connect(300, 20099, {*SimFault::Parse("none:" + std::to_string(lost))});
+  WriteSettings({"ENC_CLR=" + std::to_string(write.encClr)});
+  SimController& controller = sim_->Controller();
+  StepImage stepsBefore{};
+  stepsBefore.bytes.fill(0xEE);
+  controller.LoadStepArea(stepsBefore);
+  const std::uint8_t ownHigh = static_cast<std::uint8_t>(controller.Register(0x000C) >> 8);
+  FillImages();
+  const StepImage steps = step_;
+  CheckReadBackRepliesAsTheyCome();
+
+  prompt_.ExpectMessage(write.message);
+  auto dialog = OpenDialog(write.row);
+  ASSERT_TRUE(RunWrite(*dialog));
+  prompt_.VerifyNoneLeft();
+
+  // The lost read twice, the sync, then the next request; nothing else added.
+  const auto frames = sim_->Received();
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(clean + 2));
+  EXPECT_EQ(GroupOf(frames[lost - 1]), c.group);
+  EXPECT_EQ(frames[lost], frames[lost - 1]);
+  EXPECT_TRUE(IsSync(frames[lost + 1]));
+  EXPECT_FALSE(IsSync(frames[lost + 2]));
+  EXPECT_NE(frames[lost + 2], frames[lost - 1]);
+  EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const auto& f) { return IsSync(f); }), 1);
+  EXPECT_EQ(RecordedGroups(), write.groups);
+  int readBacks = 0;
+  for (const auto& [group, requests] : write.groups) readBacks += group == 6 || group == 8 ? requests : 0;
+  EXPECT_EQ(readBackReplies_, readBacks);
+
+  ParamImage expected = param_;
+  SetRegister(expected, 0x000C, static_cast<std::uint16_t>(ownHigh << 8 | kFinalLow));
+  SetRegister(expected, 0x00EF, ThisMonthsDateCode());
+  EXPECT_EQ(controller.ParamArea().bytes, expected.bytes);
+  EXPECT_EQ(controller.StepArea().bytes, write.row != 1 ? steps.bytes : stepsBefore.bytes);  // 1: parameters only
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadBacks, LostReadBackReplyTest,
+    ::testing::Values(LostReadBackCase{"ParamRead", "ParamsOnly", 6, 3},
+                      LostReadBackCase{"LastParamRead", "ParamsOnly", 6, 24},  // the closing step's read follows
+                      LostReadBackCase{"StepRead", "Both", 8, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriteTest, WriteWithoutAnOpenPortShowsThePortErrorAndSendsNothing) {
   StartController(kId, kBaud);
