@@ -20,10 +20,12 @@ namespace {
 
 constexpr int kPort = 3;
 
-// When the UI thread saw each first transmission and each good reply.
+// When the UI thread saw each first transmission, each good reply and the
+// first request given up.
 struct Timeline {
   std::vector<Clock::time_point> sent;
   std::vector<Clock::time_point> replied;
+  Clock::time_point givenUp{};
 };
 Timeline g_timeline;
 
@@ -36,6 +38,7 @@ LResult Route(MessageId message, WParam wParam, LParam lParam) {
     g_timeline.replied.push_back(Clock::now());
     owner->OnRecvData(s);
   } else if (message == WM_SENDING) {
+    if (s->attempt >= 3 && g_timeline.givenUp == Clock::time_point{}) g_timeline.givenUp = Clock::now();
     if (s->attempt < 3 && s->error == 0)
       owner->OnSending(static_cast<int>(s->requestIndex), static_cast<int>(s->attempt));
     else
@@ -92,8 +95,8 @@ TempFolder::~TempFolder() {
   if (!path.empty()) std::filesystem::remove_all(path, ignored);
 }
 
-SimLine::SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults, int lateMs)
-    : baud_(baud), sim_(StartPacedSim(baud, faults, lateMs)) {
+SimLine::SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults)
+    : baud_(baud), sim_(StartPacedSim(baud, faults)) {
   if (!sim_) return;
   const std::filesystem::path ports = std::filesystem::path(folder.path) / "System" / "ports";
   std::filesystem::create_directories(ports);
@@ -136,6 +139,7 @@ void RunDialog(BenchPrompt& prompt, int expected, const std::function<void()>& s
   run.seconds = Seconds(prompt.at - begin);
   run.ok = prompt.shown == std::vector<int>{expected};
   run.program = ProgramShare(begin, prompt.at);
+  run.givenUp = g_timeline.givenUp;
   g_timeline = {};
   prompt.loop = nullptr;
   SetPrompt(previous);

@@ -57,18 +57,17 @@ struct TempFolder {
 
 // The paced simulator linked as the port, the port open and the connection
 // set for the communicating dialogs. ok is false when any of it failed.
-// The faults number the requests from the first one sent on the line;
-// lateMs is the service time of a late request.
+// The faults number the requests from the first one sent on the line.
 class SimLine {
  public:
-  SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults = {},
-          int lateMs = SimConfig().lateMs);
+  SimLine(const TempFolder& folder, int baud, const std::vector<SimFault>& faults = {});
   ~SimLine();
   SimLine(const SimLine&) = delete;
   SimLine& operator=(const SimLine&) = delete;
   bool ok() const { return ok_; }
   // Every frame the simulator received, and their wire time with the replies (10 bits a byte).
   std::vector<std::vector<std::uint8_t>> Received() const { return sim_->Received(); }
+  int RequestCount() const { return sim_->RequestCount(); }
   SimController& Controller() { return sim_->Controller(); }
   double WireSeconds() const;
 
@@ -85,6 +84,7 @@ struct Run {
   double floor = 0;
   std::size_t requests = 0;
   double program = 0;  // the program's own share: before the first request, between replies and requests, at the end
+  Clock::time_point givenUp{};  // when the UI thread saw a request given up; zero when none was
 };
 
 // Runs the dialog's work once: start() presses the button; the run ends at

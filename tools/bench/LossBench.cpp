@@ -21,8 +21,8 @@ LossFigures CompareLoss(int permille, int runs, bool verbose) {
     figures.ours.Add(run);
     figures.plain.Add(RunPlain(pattern.Faults()));
     if (verbose) {
-      std::printf("  seed %2d: %s, %d transmissions (%s)\n", seed, run.done ? "done" : "given up", run.transmissions,
-                  pattern.Text().c_str());
+      std::printf("  seed %2d: %s%s, %d transmissions, %d syncs (%s)\n", seed, run.done ? "done" : "given up",
+                  run.wrong ? ", WRONG" : "", run.transmissions, run.syncs, pattern.Text().c_str());
     }
   }
   return figures;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "link/CCommand.h"
 #include "link/CComport.h"
@@ -16,11 +17,38 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kLongest{60};
 
+std::string FrameText(const std::vector<std::uint8_t>& frame) {
+  if (frame.size() > 1 && frame[1] == kEchoFunction) return "sync";
+  if (frame.size() < 4) return "?";
+  const std::uint32_t start = frame[2] << 8 | frame[3];
+  const CCommand command;
+  for (std::uint32_t i = 0; i < command.GetRequestCount(kParamGroup); ++i) {
+    if (command.GetAddress(kParamGroup, i) == start) return "r" + std::to_string(i);
+  }
+  return "?";
+}
+
+// Whether the first fault that hits request n loses its reply.
+bool Lost(const SimConfig& config, int n) {
+  const auto hit =
+      std::find_if(config.faults.begin(), config.faults.end(), [n](const SimFault& f) { return f.Hits(n); });
+  return hit != config.faults.end() && hit->kind == SimFaultKind::NoReply;
+}
+
+std::string FramesText(const std::vector<std::vector<std::uint8_t>>& frames, const SimConfig& config) {
+  std::string text;
+  for (int n = 1; n <= static_cast<int>(frames.size()); ++n) {
+    text += (n > 1 ? " " : "") + FrameText(frames[n - 1]) + ":" + std::to_string(SimServer::ServiceMs(config, n)) +
+            (Lost(config, n) ? "/lost" : "");
+  }
+  return text;
+}
+
 }  // namespace
 
-LossRun RunOurs(const std::vector<SimFault>& faults, int lateMs) {
+LossRun RunOurs(const std::vector<SimFault>& faults, const ServiceTimes& service) {
   LossRun result;
-  std::unique_ptr<SimServer> sim = StartPacedSim(kLossBaud, faults, lateMs);
+  std::unique_ptr<SimServer> sim = StartPacedSim(kLossBaud, faults, service);
   if (!sim) return result;
   const ReadCheck check(sim->Controller(), kParamGroup);
   CComport port;
@@ -36,7 +64,7 @@ LossRun RunOurs(const std::vector<SimFault>& faults, int lateMs) {
     const SendStatus& s = *reinterpret_cast<const SendStatus*>(w);
     if (message == CModbus::SendingMessage()) {
       if (s.error || s.attempt >= CModbus::kGiveUpAttempt) {
-        ended = true;
+        result.gaveUp = ended = true;
       } else {
         result.mostForOneRequest = std::max(result.mostForOneRequest, ++forThisRequest);
       }
@@ -60,6 +88,9 @@ LossRun RunOurs(const std::vector<SimFault>& faults, int lateMs) {
   port.Close();
   SetMessageDispatcher(previous);
   result.transmissions = sim->RequestCount();
+  const std::vector<std::vector<std::uint8_t>> frames = sim->Received();
+  result.syncs = EchoFrames(frames);
+  result.frames = FramesText(frames, PacedConfig(kLossBaud, faults, service));
   sim->Stop();
   return result;
 }

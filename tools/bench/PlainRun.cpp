@@ -97,9 +97,9 @@ bool Exchange(SerialPort& port, FrameReader& reader, const ReadCheck& check, std
 
 }  // namespace
 
-LossRun RunPlain(const std::vector<SimFault>& faults, int lateMs) {
+LossRun RunPlain(const std::vector<SimFault>& faults, const ServiceTimes& service) {
   LossRun run;
-  std::unique_ptr<SimServer> sim = StartPacedSim(kLossBaud, faults, lateMs);
+  std::unique_ptr<SimServer> sim = StartPacedSim(kLossBaud, faults, service);
   if (!sim) return run;
   std::unique_ptr<SerialPort> port = SerialPort::Open(sim->Path());
   if (!port || !port->Configure(kLossBaud)) {
@@ -113,6 +113,7 @@ LossRun RunPlain(const std::vector<SimFault>& faults, int lateMs) {
   std::uint32_t index = 0;
   while (index < count && Exchange(*port, reader, check, index, run)) ++index;
   run.done = index == count;
+  run.gaveUp = !run.done;
   run.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
   port.reset();
   run.transmissions = sim->RequestCount();

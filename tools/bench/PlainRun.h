@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "tools/bench/LossTally.h"
-#include "tools/sim/SimConfig.h"
+#include "tools/bench/PacedSim.h"
 
 namespace bench {
 
-LossRun RunPlain(const std::vector<SimFault>& faults, int lateMs = SimConfig().lateMs);
+LossRun RunPlain(const std::vector<SimFault>& faults, const ServiceTimes& service = {});
 
 }  // namespace bench

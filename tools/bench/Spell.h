@@ -1,10 +1,12 @@
 #pragma once
 
-// A slow spell of the controller: `length` requests in a row, from request
-// number `first` (1 is the first on the line, retransmissions counted), each
-// answered lateMs after the controller turns to it.
+// A slow spell of the controller: requests in a row from request number
+// `first` (1 is the first frame on the line, retransmissions and syncs
+// counted), each answered its own service time after the controller turns
+// to it.
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tools/sim/SimFault.h"
 
@@ -12,11 +14,11 @@ namespace bench {
 
 struct Spell {
   int first = 1;
-  int length = 2;
-  int lateMs = 200;
+  std::vector<int> lateMs;  // each request's service time, in order
 
-  SimFault Fault() const;
-  // The simulator's options for it, e.g. "--fault late:5-6 --late-ms 200".
+  // One late fault for each run of equal service times.
+  std::vector<SimFault> Faults() const;
+  // The simulator's options for it, e.g. "--fault late@120:5 --fault late@180:6-7".
   std::string Text() const;
 };
 
@@ -28,8 +30,12 @@ struct SpellRange {
   int mostLateMs;
 };
 
-// A spell within the range that starts at one of the first `requests`
-// requests and ends by the last of them.
+// A spell within the range, one service time for all its requests, that
+// starts at one of the first `requests` requests and ends by the last of them.
 Spell DrawSpell(std::mt19937& random, const SpellRange& range, int requests);
+// The same, each request's service time drawn on its own.
+Spell DrawVariedSpell(std::mt19937& random, const SpellRange& range, int requests);
+// These service times, from a start drawn the same way.
+Spell PlaceSpell(std::mt19937& random, const std::vector<int>& lateMs, int requests);
 
 }  // namespace bench

@@ -49,7 +49,7 @@ void SpellBackupPart(int seeds, const Spread& clean) {
     std::mt19937 random(static_cast<std::uint32_t>(seed));
     const Spell spell = DrawSpell(random, kSpells, static_cast<int>(kBackupRequests));
     TempFolder folder;
-    SimLine line(folder, kPaceBaud, {spell.Fault()}, spell.lateMs);
+    SimLine line(folder, kPaceBaud, spell.Faults());
     if (!line.ok()) continue;
     FillKnownContent(line.Controller());
     BenchPrompt prompt;

@@ -13,11 +13,23 @@
 namespace bench {
 namespace {
 
-constexpr int kSpellLengths[] = {2, 3};
-constexpr int kSpellLateMs[] = {130, 200, 260};
+constexpr int kSpellLengths[] = {2, 3, 5};
+constexpr int kSpellLateMs[] = {120, 130, 200, 260};
 constexpr SpellRange kMixedSpells = {2, 3, 120, 260};
 constexpr int kMixedLostPermille = 50;
 constexpr int kDrawn = 400;  // more requests than any run sends
+
+// A spell that grows: one request at the first service time, then the rest
+// of its length at the longer one.
+struct Growth {
+  int firstMs;
+  int thenMs;
+};
+constexpr Growth kGrowths[] = {{120, 180}, {130, 260}, {150, 300}, {200, 400}};
+constexpr int kGrowthLengths[] = {2, 3};
+
+constexpr SpellRange kVariedSpells = {2, 5, 110, 300};
+constexpr ServiceTimes kServiceRanges[] = {{20, 200}, {50, 250}, {20, 140}};
 
 int Requests() { return static_cast<int>(CCommand().GetRequestCount(kParamGroup)); }
 
@@ -26,35 +38,48 @@ struct Pair {
   LossTally plain;
 };
 
-void RunBoth(const std::vector<SimFault>& faults, int lateMs, const std::string& text, Pair& pair) {
-  const LossRun ours = RunOurs(faults, lateMs);
+void RunBoth(const std::vector<SimFault>& faults, const ServiceTimes& service, const std::string& text, Pair& pair) {
+  const LossRun ours = RunOurs(faults, service);
   pair.ours.Add(ours);
-  pair.plain.Add(RunPlain(faults, lateMs));
-  if (ours.wrong || !ours.done) std::printf("      ours %s: %s\n", ours.wrong ? "WRONG" : "given up", text.c_str());
+  pair.plain.Add(RunPlain(faults, service));
+  if (ours.wrong || !ours.done) {
+    const char* what = ours.wrong ? "WRONG" : ours.gaveUp ? "given up" : "did not end";
+    std::printf("      ours %s%s: %s\n", what, ours.wrong && !ours.done ? " and not done" : "", text.c_str());
+    std::printf("        frames (request:service ms): %s\n", ours.frames.c_str());
+  }
 }
 
 void PrintHeader() {
-  std::printf("  %-24s %4s | %-33s | %-33s\n", "", "", "ours", "plain rule");
-  std::printf("  %-24s %4s | %4s %5s %7s %6s %7s | %4s %5s %7s %6s %7s\n", "case", "runs", "done", "wrong", "gave up",
-              "trans", "med s", "done", "wrong", "gave up", "trans", "med s");
+  std::printf("  %-26s %4s | %-39s | %-39s\n", "", "", "ours", "plain rule");
+  std::printf("  %-26s %4s | %4s %5s %7s %6s %5s %7s | %4s %5s %7s %6s %5s %7s\n", "case", "runs", "done", "wrong",
+              "gave up", "trans", "syncs", "med s", "done", "wrong", "gave up", "trans", "syncs", "med s");
 }
 
 void PrintTally(const LossTally& t) {
-  std::printf(" %4d %5d %7d %6.1f %7.3f", t.done, t.wrong, t.GivenUp(), t.PerRun(), t.MedianSeconds());
+  std::printf(" %4d %5d %7d %6.1f %5.1f %7.3f", t.done, t.wrong, t.givenUp, t.PerRun(), t.SyncsPerRun(),
+              t.MedianSeconds());
 }
 
 void PrintRow(const std::string& label, const Pair& pair) {
-  std::printf("  %-24s %4d |", label.c_str(), pair.ours.runs);
+  std::printf("  %-26s %4d |", label.c_str(), pair.ours.runs);
   PrintTally(pair.ours);
   std::printf(" |");
   PrintTally(pair.plain);
+  const int unended = pair.ours.Unended() + pair.plain.Unended();
+  if (unended) std::printf("  (%d runs did not end)", unended);
   std::printf("\n");
 }
 
 void PrintClean(int runs) {
   Pair clean;
-  for (int run = 0; run < runs; ++run) RunBoth({}, SimConfig().lateMs, "clean", clean);
+  for (int run = 0; run < runs; ++run) RunBoth({}, {}, "clean", clean);
   PrintRow("clean", clean);
+}
+
+std::string Milliseconds(const std::vector<int>& each) {
+  std::string text;
+  for (const int ms : each) text += (text.empty() ? "" : ", ") + std::to_string(ms);
+  return text + " ms";
 }
 
 }  // namespace
@@ -71,7 +96,7 @@ void SpellPart(int runs) {
       for (int seed = 1; seed <= runs; ++seed) {
         std::mt19937 random(static_cast<std::uint32_t>(seed));
         const Spell spell = DrawSpell(random, SpellRange{length, length, lateMs, lateMs}, Requests());
-        RunBoth({spell.Fault()}, lateMs, spell.Text(), pair);
+        RunBoth(spell.Faults(), {}, spell.Text(), pair);
       }
       PrintRow("spell " + std::to_string(length) + " x " + std::to_string(lateMs) + " ms", pair);
     }
@@ -90,11 +115,60 @@ void MixedPart(int seeds) {
     std::mt19937 random(static_cast<std::uint32_t>(seed));
     const Spell spell = DrawSpell(random, kMixedSpells, Requests());
     const SimLossPattern lost(static_cast<std::uint32_t>(seed), kMixedLostPermille, kDrawn);
-    std::vector<SimFault> faults{spell.Fault()};
+    std::vector<SimFault> faults = spell.Faults();
     for (const SimFault& f : lost.Faults()) faults.push_back(f);
-    RunBoth(faults, spell.lateMs, spell.Text() + " --fault " + lost.Text(), pair);
+    RunBoth(faults, {}, spell.Text() + " --fault " + lost.Text(), pair);
   }
   PrintRow("spell + lost replies", pair);
+}
+
+void GrowingPart(int runs) {
+  std::printf("\nPart 5: slow spells that grow in group 6 (25 reads), %d bit/s paced, reply time-out 100 ms;\n"
+              "  a request at the first service time, then one or two more at the longer one (late@MS each),\n"
+              "  its start drawn by seed, %d starts a case\n\n",
+              kLossBaud, runs);
+  PrintHeader();
+  PrintClean(runs);
+  for (const int length : kGrowthLengths) {
+    for (const Growth& growth : kGrowths) {
+      std::vector<int> each(static_cast<std::size_t>(length), growth.thenMs);
+      each.front() = growth.firstMs;
+      Pair pair;
+      for (int seed = 1; seed <= runs; ++seed) {
+        std::mt19937 random(static_cast<std::uint32_t>(seed));
+        const Spell spell = PlaceSpell(random, each, Requests());
+        RunBoth(spell.Faults(), {}, spell.Text(), pair);
+      }
+      PrintRow("grow " + Milliseconds(each), pair);
+    }
+  }
+}
+
+void ServicePart(int seeds, int runs) {
+  std::printf("\nPart 6: group 6 (25 reads), %d bit/s paced, reply time-out 100 ms, a controller whose pace varies;\n"
+              "  seeded spells of %d to %d requests, each request late by its own %d to %d ms (%d seeds);\n"
+              "  then a random service time for every request (--service-ms, %d seeds a range)\n\n",
+              kLossBaud, kVariedSpells.shortest, kVariedSpells.longest, kVariedSpells.leastLateMs,
+              kVariedSpells.mostLateMs, seeds, runs);
+  PrintHeader();
+  PrintClean(runs);
+  Pair varied;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    std::mt19937 random(static_cast<std::uint32_t>(seed));
+    const Spell spell = DrawVariedSpell(random, kVariedSpells, Requests());
+    RunBoth(spell.Faults(), {}, "seed " + std::to_string(seed) + ": " + spell.Text(), varied);
+  }
+  PrintRow("spells " + std::to_string(kVariedSpells.leastLateMs) + "-" + std::to_string(kVariedSpells.mostLateMs) +
+               " ms each",
+           varied);
+  for (const ServiceTimes& range : kServiceRanges) {
+    Pair pair;
+    for (int seed = 1; seed <= runs; ++seed) {
+      const ServiceTimes service{range.minMs, range.maxMs, static_cast<unsigned>(seed)};
+      RunBoth({}, service, service.Text(), pair);
+    }
+    PrintRow("service " + std::to_string(range.minMs) + "-" + std::to_string(range.maxMs) + " ms", pair);
+  }
 }
 
 }  // namespace bench
