@@ -305,29 +305,36 @@ CModbus::Notice CModbus::MakeNotice(MessageId message) const {
   return notice;
 }
 
-// The receive thread does not wait for the UI thread to handle its notice
-// (it is queued in order); the timer thread does.
+// A notice of the UI thread is handled at once, once the lock is released.
 void CModbus::Deliver(const Notice& notice) {
-  if (!notice.dispatcher) return;
-  notice.dispatcher->Notify([notice] {
+  if (notice.dispatcher) notice.dispatcher->Notify(Delivery(notice));
+}
+
+// Notices of the receive and timer threads are queued under the lock, so
+// that they reach the UI thread in the order their events happened (a
+// transmission's WM_SENDING before its reply's WM_RECV_DATA). Neither
+// thread waits for them.
+void CModbus::QueueLocked(const Notice& notice) {
+  if (notice.dispatcher) notice.dispatcher->PostToUiThread(Delivery(notice));
+}
+
+std::function<void()> CModbus::Delivery(const Notice& notice) {
+  return [notice] {
     {
       std::lock_guard<std::mutex> lock(g_gate);
       if (g_liveSerial != notice.serial) return;  // stopped or deleted meanwhile
     }
     notice.dispatcher->Send(notice.message, reinterpret_cast<WParam>(&notice.status),
                             reinterpret_cast<LParam>(notice.owner));
-  });
+  };
 }
 
 void CModbus::RxByteThunk(std::uint8_t byte) {
   std::optional<Notice> notice;
-  {
-    std::lock_guard<std::mutex> lock(g_gate);
-    CModbus* active = g_active.load();
-    if (!active || active->stopped_ || active->failed_) return;
-    if (!active->OnRxByteLocked(byte, notice)) return;
-  }
-  Deliver(*notice);
+  std::lock_guard<std::mutex> lock(g_gate);
+  CModbus* active = g_active.load();
+  if (!active || active->stopped_ || active->failed_) return;
+  if (active->OnRxByteLocked(byte, notice)) QueueLocked(*notice);
 }
 
 // Reply assembly, one byte at a time: a frame of a form that some
@@ -504,16 +511,13 @@ void CModbus::DisarmTimerLocked() {
 
 void CModbus::OnTimeoutThunk(std::uint64_t serial, std::uint64_t ticket) {
   std::optional<Notice> notice;
-  {
-    std::lock_guard<std::mutex> lock(g_gate);
-    CModbus* active = g_active.load();
-    if (!active || active->stopped_ || active->failed_ || active->serial_ != serial ||
-        active->timerTicket_ != ticket) {
-      return;
-    }
-    if (!active->OnTimerLocked(notice)) return;
+  std::lock_guard<std::mutex> lock(g_gate);
+  CModbus* active = g_active.load();
+  if (!active || active->stopped_ || active->failed_ || active->serial_ != serial ||
+      active->timerTicket_ != ticket) {
+    return;
   }
-  Deliver(*notice);
+  if (active->OnTimerLocked(notice)) QueueLocked(*notice);
 }
 
 std::uint16_t CModbus::Crc16(const std::uint8_t* data, std::size_t length) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,7 +46,9 @@
 // Threads: the UI thread constructs, selects groups, sends, stops and deletes;
 // the receive thread assembles replies; the timer thread handles time-outs.
 // Their shared state is guarded by one short lock that is never held while a
-// message is handled; only the UI thread deletes an exchange.
+// message is handled; only the UI thread deletes an exchange. The receive and
+// timer threads queue their notices under that lock and do not wait for
+// them, so that notices come in the order of their events.
 class CModbus {
  public:
   // The attempt number of WM_SENDING when a request is given up: after three
@@ -143,6 +146,8 @@ class CModbus {
   // The expiry of one arming of the timer of one exchange.
   static void OnTimeoutThunk(std::uint64_t serial, std::uint64_t ticket);
   static void Deliver(const Notice& notice);
+  static void QueueLocked(const Notice& notice);
+  static std::function<void()> Delivery(const Notice& notice);
 
   std::int32_t registerOffset_ = 0;
   std::uint32_t group_;
