@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 
 #include "link/CCommand.h"
 #include "link/CEepromMap.h"
@@ -15,8 +16,8 @@ constexpr std::uint32_t kEchoFunction = OwedReplies::kEchoFunction;
 constexpr std::uint32_t kEchoException = kEchoFunction | 0x80;
 constexpr std::uint32_t kFixedReplyLength = 8;      // write and echo replies
 constexpr std::uint32_t kExceptionReplyLength = 5;  // slave, function + 0x80, code, CRC
-// The echo test frame's sub-function and test data: the sync's PDU.
-constexpr std::uint8_t kEchoFields[] = {0x00, 0x00, 0x12, 0x34};
+// The echo test's own test data: never a sync's.
+constexpr std::uint16_t kEchoTestData = 0x1234;
 
 // Guards every exchange's state shared by the UI, receive and timer threads,
 // and the lines' books. Never held while a message is handled.
@@ -26,6 +27,7 @@ std::uint64_t g_liveSerial = 0;  // the running exchange's serial; 0: none
 std::uint64_t g_lastSerial = 0;
 std::uint64_t g_lastRequest = 0;
 std::atomic<CModbus::SyncWatcher> g_syncWatcher{nullptr};
+std::optional<std::uint16_t> g_lastSyncData;  // none yet in this process
 // The book of replies owed on each open port; it outlives the exchanges.
 std::map<PortHandle, std::shared_ptr<OwedReplies>> g_lines;
 
@@ -38,6 +40,17 @@ std::shared_ptr<OwedReplies> LineLocked(PortHandle handle) {
 }
 
 bool IsWriteGroup(std::uint32_t group) { return group == 7 || group == 9; }
+
+// The test data of the next sync transmission: a count that skips the echo
+// test's. It starts at random, so that a program started again is unlikely
+// to repeat what the last one sent while its replies may still come.
+std::uint16_t NextSyncDataLocked() {
+  std::uint16_t data = g_lastSyncData ? static_cast<std::uint16_t>(*g_lastSyncData + 1)
+                                      : static_cast<std::uint16_t>(std::random_device{}());
+  if (data == kEchoTestData) ++data;
+  g_lastSyncData = data;
+  return data;
+}
 
 bool CrcMatches(const ModbusFrame& frame) {
   const std::uint32_t n = frame.length;
@@ -206,28 +219,32 @@ bool CModbus::NeedsSyncLocked() const {
          line_->OwesValuesBesides(request_);
 }
 
-OwedReplies::Form CModbus::SyncForm() const {
+// An echo with sub-function 0 (return the query data) and the test data.
+OwedReplies::Form CModbus::SyncForm(std::uint16_t testData) const {
   OwedReplies::Form form;
   form.slave = slaveId_;
   form.function = kEchoFunction;
-  std::memcpy(form.fields.data(), kEchoFields, form.fields.size());
+  form.fields = {0x00, 0x00, static_cast<std::uint8_t>(testData >> 8), static_cast<std::uint8_t>(testData & 0xFF)};
   return form;
 }
 
-// One transmission of the sync; the line may then stay quiet for the
-// book's quiet period. A send error is reported as the request's.
+// One transmission of the sync, with test data of its own; the line may
+// then stay quiet for the book's quiet period. A send error is reported as
+// the request's.
 bool CModbus::TransmitSyncLocked(std::optional<Notice>& notice) {
+  syncData_ = NextSyncDataLocked();
+  const OwedReplies::Form form = SyncForm(syncData_);
   ModbusFrame frame;
   frame.bytes[0] = static_cast<std::uint8_t>(slaveId_);
   frame.bytes[1] = static_cast<std::uint8_t>(kEchoFunction);
-  std::memcpy(frame.bytes + 2, kEchoFields, sizeof kEchoFields);
+  std::memcpy(frame.bytes + 2, form.fields.data(), form.fields.size());
   const std::uint16_t crc = Crc16(frame.bytes, 6);
   frame.bytes[6] = static_cast<std::uint8_t>(crc & 0xFF);
   frame.bytes[7] = static_cast<std::uint8_t>(crc >> 8);
   frame.length = 8;
   ++syncSent_;
   if (!handle_ || handle_->IsGone() || !handle_->Write(frame.bytes, frame.length)) {
-    WatchLocked(SyncEvent::Kind::SendError);
+    WatchLocked(SyncEvent::Kind::SendError, syncSent_ - 1);
     syncing_ = false;
     failed_ = true;
     status_.error = 1;
@@ -236,8 +253,9 @@ bool CModbus::TransmitSyncLocked(std::optional<Notice>& notice) {
     notice = MakeNotice(SendingMessage());
     return true;
   }
-  line_->Transmitted(SyncForm(), sync_, Clock::now());
-  WatchLocked(SyncEvent::Kind::Sent);
+  if (syncSent_ == 1) syncFirst_ = line_->Transmissions();
+  line_->Transmitted(form, sync_, Clock::now());
+  WatchLocked(SyncEvent::Kind::Sent, syncSent_ - 1);
   ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(line_->QuietPeriod()));
   return false;
 }
@@ -390,8 +408,10 @@ OwedReplies::Form CModbus::FormOf(const ModbusFrame& frame) const {
   return form;
 }
 
+// Only a transmission of the current request on the line: none while it
+// waits for its sync.
 bool CModbus::IsCurrent(const OwedReplies::Claim& claim) const {
-  return claim.request == request_ && (awaitingReply_.load() || syncing_);
+  return claim.request == request_ && awaitingReply_.load();
 }
 
 bool CModbus::IsSync(const OwedReplies::Claim& claim) const { return syncing_ && claim.request == sync_; }
@@ -408,7 +428,7 @@ bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& not
     return false;
   }
   line_->Answered(*claim, replyStart_, Clock::now());
-  if (IsSync(*claim)) return OnSyncAnsweredLocked(notice);
+  if (IsSync(*claim)) return OnSyncAnsweredLocked(*claim, notice);
   if (IsCurrent(*claim)) return !exception && TakeReplyLocked(frame, notice);
   OnOwedReplyLocked();
   return false;
@@ -419,7 +439,7 @@ bool CModbus::OnFrameLocked(const ModbusFrame& frame, std::optional<Notice>& not
 // the quiet period decides.
 bool CModbus::OnBadFrameLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
   const std::optional<OwedReplies::Claim> claim = line_->FirstClaim(FormOf(frame), replyStart_, false);
-  if (!claim || !IsCurrent(*claim) || syncing_) {
+  if (!claim || !IsCurrent(*claim)) {
     line_->ReplyEnded(Clock::now());
     return false;
   }
@@ -432,6 +452,8 @@ bool CModbus::OnBadFrameLocked(const ModbusFrame& frame, std::optional<Notice>& 
 // transmission at once; a good one is reported.
 bool CModbus::TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& notice) {
   awaitingReply_.store(false);
+  syncing_ = false;
+  draining_ = false;
   DisarmTimerLocked();
   if (frame.bytes[1] == kReadFunction) {
     const std::uint32_t start = CCommand().GetAddress(group_, requestIndex_);
@@ -448,8 +470,8 @@ bool CModbus::TakeReplyLocked(const ModbusFrame& frame, std::optional<Notice>& n
 // Every transmission before the sync has been answered or never will be.
 // The request goes out once no later transmission of the sync is owed: the
 // controller would answer those first.
-bool CModbus::OnSyncAnsweredLocked(std::optional<Notice>& notice) {
-  if (!draining_) WatchLocked(SyncEvent::Kind::Answered);
+bool CModbus::OnSyncAnsweredLocked(const OwedReplies::Claim& claim, std::optional<Notice>& notice) {
+  if (!draining_) WatchLocked(SyncEvent::Kind::Answered, static_cast<std::uint32_t>(claim.number - syncFirst_));
   if (!line_->Owes(sync_)) return EndSyncLocked(notice);
   draining_ = true;
   ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(line_->QuietPeriod()));
@@ -474,7 +496,7 @@ void CModbus::OnOwedReplyLocked() {
 bool CModbus::OnQuietLocked(std::optional<Notice>& notice) {
   if (draining_) return EndSyncLocked(notice);  // their replies were lost
   if (++quietPeriods_ < static_cast<int>(kGiveUpAttempt)) return TransmitSyncLocked(notice);
-  WatchLocked(SyncEvent::Kind::GivenUp);
+  WatchLocked(SyncEvent::Kind::GivenUp, syncSent_ - 1);
   attemptCount_ = kGiveUpAttempt;
   notice = TransmitLocked();
   return true;
@@ -482,12 +504,14 @@ bool CModbus::OnQuietLocked(std::optional<Notice>& notice) {
 
 void CModbus::WatchSyncs(SyncWatcher watcher) { g_syncWatcher.store(watcher); }
 
-void CModbus::WatchLocked(SyncEvent::Kind kind) const {
+void CModbus::WatchLocked(SyncEvent::Kind kind, std::uint32_t attempt) const {
   const SyncWatcher watcher = g_syncWatcher.load();
   if (!watcher) return;
   SyncEvent event;
   event.kind = kind;
-  event.attempt = syncSent_ - 1;
+  event.attempt = attempt;
+  event.sent = syncSent_;
+  event.testData = syncData_;
   event.requestIndex = requestIndex_;
   watcher(event);
 }

@@ -32,10 +32,12 @@
 // off: it began before that transmission and answers an earlier one.
 //
 // The sync: before a request goes out while the book still owes another
-// request's reply that carries values, the echo test frame goes out, and
-// the request waits for its reply (the echo, or an exception to it). The
-// controller answers in order, so that reply settles every transmission
-// before the sync. The sync goes out again when the line has stayed quiet
+// request's reply that carries values, an echo goes out, and the request
+// waits for its reply (the echo, or an exception to it). Each transmission
+// of a sync carries test data of its own, never the echo test's, so that
+// its reply answers no other transmission: not another sync's, nor the echo
+// test's after the port was opened again. The controller answers in order,
+// so that reply settles every transmission before it. The sync goes out again when the line has stayed quiet
 // for the book's quiet period (each owed reply starts it again); after
 // three such periods in a row the request is given up. A sync that went out
 // more than once has the replies of its later transmissions waited for too,
@@ -84,7 +86,11 @@ class CModbus {
   struct SyncEvent {
     enum class Kind { Sent, Answered, SendError, GivenUp };
     Kind kind = Kind::Sent;
-    std::uint32_t attempt = 0;       // the sync's transmission: 0, 1, 2, ...
+    // The sync's transmission, 0, 1, 2, ...: the one sent, the one whose
+    // reply came (Answered), or the last one (GivenUp).
+    std::uint32_t attempt = 0;
+    std::uint32_t sent = 0;          // transmissions of the sync so far
+    std::uint16_t testData = 0;      // of the last transmission
     std::uint32_t requestIndex = 0;  // the request that waits for it
   };
   using SyncWatcher = void (*)(const SyncEvent& event);
@@ -119,11 +125,11 @@ class CModbus {
   bool SendLocked(std::optional<Notice>& notice);
   bool NeedsSyncLocked() const;
   bool TransmitSyncLocked(std::optional<Notice>& notice);
-  bool OnSyncAnsweredLocked(std::optional<Notice>& notice);
+  bool OnSyncAnsweredLocked(const OwedReplies::Claim& claim, std::optional<Notice>& notice);
   bool EndSyncLocked(std::optional<Notice>& notice);
   void OnOwedReplyLocked();
   bool OnQuietLocked(std::optional<Notice>& notice);
-  void WatchLocked(SyncEvent::Kind kind) const;
+  void WatchLocked(SyncEvent::Kind kind, std::uint32_t attempt) const;
   Notice TransmitLocked();
   void NewRequestLocked();
   void StopLocked();
@@ -138,7 +144,7 @@ class CModbus {
   bool IsCurrent(const OwedReplies::Claim& claim) const;
   bool IsSync(const OwedReplies::Claim& claim) const;
   OwedReplies::Form FormOf(const ModbusFrame& frame) const;
-  OwedReplies::Form SyncForm() const;
+  OwedReplies::Form SyncForm(std::uint16_t testData) const;
   void ArmTimerLocked(std::chrono::milliseconds delay);
   void DisarmTimerLocked();
   Notice MakeNotice(MessageId message) const;
@@ -174,6 +180,8 @@ class CModbus {
   bool draining_ = false;          // ... for its later transmissions' replies, the sync answered
   std::uint64_t sync_ = 0;         // the sync's number among the requests of the process
   std::uint32_t syncSent_ = 0;     // the sync's transmissions so far
+  std::uint64_t syncFirst_ = 0;    // the first one's number on the line; the others follow it
+  std::uint16_t syncData_ = 0;     // the last one's test data
   int quietPeriods_ = 0;           // quiet periods in a row since the sync or an owed reply
   bool stopped_ = false;
   bool failed_ = false;  // a send error was reported: nothing more is sent or taken

@@ -97,7 +97,7 @@ class WriteFixture : public CommFixture {
     return groups.empty() ? std::make_pair(0, 0) : groups.back();
   }
 
-  // The echo test frame, which the link sends as a sync.
+  // An echo frame: one of the link's syncs.
   static bool IsSync(const std::vector<std::uint8_t>& frame) { return frame[1] == 0x08; }
 
   // The group a request frame belongs to (2 for either use of register 0x000C).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,8 +47,23 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A sync's test data as printed ("test data 0x1A2B"), or -1 when the line
+// shows none.
+int TestData(const std::string& line) {
+  static const std::string kLabel = "test data 0x";
+  const std::size_t at = line.find(kLabel);
+  if (at == std::string::npos || at + kLabel.size() + 4 > line.size()) return -1;
+  return std::stoi(line.substr(at + kLabel.size(), 4), nullptr, 16);
+}
+
+// The line with its test data's digits as "*", which the expected lines use.
+std::string Masked(std::string line) {
+  if (TestData(line) >= 0) line.replace(line.find("test data 0x") + 12, 4, "*");
+  return line;
+}
+
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return Masked(l) == line; });
 }
 
 // The SV and APL reads (group 11) with faults; the lines expected among the
@@ -71,14 +87,23 @@ TEST_P(LinkTool, PrintsEveryFrameItSends) {
   const std::vector<std::string> lines = Lines(RunTool({"--device", sim->Path(), "--group", "11"}));
   sim->Stop();
   for (const std::string& line : c.expected) EXPECT_TRUE(Has(lines, line)) << "missing: " << line;
-  // One "sent" line for each frame on the line, a sync for each echo.
-  std::vector<bool> sentSyncs;
+  // One "sent" line for each frame on the line, a sync for each echo, with
+  // the echo's test data: never the echo test's, nor another sync's.
+  std::vector<std::string> sent;
   for (const std::string& line : lines) {
-    if (line.size() > 6 && line.compare(line.size() - 6, 6, ": sent") == 0) sentSyncs.push_back(line.rfind("sync", 0) == 0);
+    if (line.size() > 6 && line.compare(line.size() - 6, 6, ": sent") == 0) sent.push_back(line);
   }
   const auto frames = sim->Received();
-  ASSERT_EQ(sentSyncs.size(), frames.size()) << ::testing::PrintToString(lines);
-  for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(sentSyncs[i], frames[i][1] == 0x08) << "frame " << i;
+  ASSERT_EQ(sent.size(), frames.size()) << ::testing::PrintToString(lines);
+  std::set<int> testData{0x1234};
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const bool echo = frames[i][1] == 0x08;
+    EXPECT_EQ(sent[i].rfind("sync", 0) == 0, echo) << "frame " << i;
+    if (!echo) continue;
+    const int data = frames[i][4] << 8 | frames[i][5];
+    EXPECT_EQ(TestData(sent[i]), data) << "frame " << i;
+    EXPECT_TRUE(testData.insert(data).second) << "frame " << i << ": test data already used";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,14 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
         // APL read waits for a sync, which is answered.
         ToolCase{"LostReply",
                  "none:1",
-                 {"request 0 attempt 1: sent", "request 0: reply 1 44", "sync before request 1 attempt 0: sent",
-                  "sync before request 1: answered (1 sent)", "request 1 attempt 0: sent", "request 1: reply 20099",
+                 {"request 0 attempt 1: sent", "request 0: reply 1 44",
+                  "sync before request 1 attempt 0 (test data 0x*): sent",
+                  "sync before request 1: attempt 0 answered (1 sent)", "request 1 attempt 0: sent", "request 1: reply 20099",
                   "outcome: done"}},
         // ... and the controller then falls silent: the sync goes out three
         // times, and the APL read is given up without going out.
         ToolCase{"SilentAfterALostReply",
                  "none:1,3-9",
-                 {"sync before request 1 attempt 2: sent", "sync before request 1: given up, no reply (3 sent)",
+                 {"sync before request 1 attempt 2 (test data 0x*): sent",
+                  "sync before request 1: given up, no reply (3 sent)",
                   "request 1: given up, no good reply", "outcome: given up"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

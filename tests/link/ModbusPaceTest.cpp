@@ -30,6 +30,7 @@ using std::chrono::milliseconds;
 constexpr std::uint32_t kId = 1;
 constexpr std::uint32_t kParamRead = 6;  // 25 reads, 23 of them of 32 bytes
 constexpr std::uint32_t kSvAndApl = 11;  // two reads of 2 bytes
+constexpr std::uint32_t kEchoTest = 1;
 // A technician's pause before starting again after the communication error.
 constexpr milliseconds kPause{200};
 // Far longer than any run here takes to get through.
@@ -445,5 +446,56 @@ TEST_P(ModbusSilentController, AfterTheFirstGiveUpOnlySyncsGoOut) {
 
 INSTANTIATE_TEST_SUITE_P(Replies, ModbusSilentController, ::testing::Values(kSvAndApl, 7u),
                          [](const auto& info) { return "Group" + std::to_string(info.param); });
+
+// A give-up that leaves a sync's reply and read replies owed, then the port
+// opened again, as the communication check does. The SV read's first
+// transmission is lost, so the APL read, a read of the same size, waits for
+// a sync; the sync's first reply is late, so it goes out again, and its
+// second reply is later still: the APL read goes out once the first has
+// come and is given up after three transmissions, its replies owed behind
+// the sync's, each 100 ms after the one before. The port is closed and
+// opened (its book starts empty), and the echo test and the SV and APL reads
+// run at once: the old sync's reply comes while the echo test waits, and
+// answers nothing; the read replies owed from before are not taken for the
+// new reads. The time-out is 300 ms here, so that on a loaded machine too
+// the old sync's reply comes after the reopened port's echo test went out,
+// and the echo test's own reply before its third time-out.
+class ModbusReopenAfterGiveUp : public SlowController, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ModbusReopenAfterGiveUp, RepliesOwedBeforeAreNeverTaken) {
+  const int secondSyncMs = GetParam();
+  const std::vector<SimFault> faults{
+      SimFault{SimFaultKind::NoReply, {{1, 1}}}, SimFault{SimFaultKind::Late, {{3, 3}}, 600},
+      SimFault{SimFaultKind::Late, {{4, 4}}, secondSyncMs}, SimFault{SimFaultKind::Late, {{5, 7}}, 100}};
+  const std::string context = FaultsText(faults);
+  Open(SimConfig{}.lateMs, false, faults, milliseconds(300));
+  ASSERT_FALSE(HasFatalFailure());
+  harness.Begin(&port, handle, kId, kSvAndApl);
+  ASSERT_FALSE(harness.Run(kSvAndApl)) << context;
+  ASSERT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 1, 2, 3})) << context;
+  ASSERT_EQ(sim->LateSent(), 1) << "the second sync's reply came before the give-up; " << context;
+  harness.modbus.reset();
+  port.Close();
+  handle = port.OpenDevice(sim->Path(), SimConfig{}.baud);
+  ASSERT_NE(handle, nullptr);
+
+  harness.notices.clear();
+  harness.Begin(&port, handle, kId, kEchoTest);
+  EXPECT_TRUE(harness.Run(kEchoTest)) << context << ", attempts " << ::testing::PrintToString(harness.Trace());
+  EXPECT_EQ(sim->LateSent(), 5) << "the echo test was answered before the replies owed from before; " << context;
+  harness.notices.clear();
+  EXPECT_TRUE(harness.Run(kSvAndApl)) << context << ", attempts " << ::testing::PrintToString(harness.Trace());
+  ExpectOwnReplies(kSvAndApl, context);
+  EXPECT_EQ(harness.Values(), Whole(kSvAndApl)) << context;
+  const std::vector<std::vector<std::uint8_t>> frames = sim->Received();
+  ASSERT_GE(frames.size(), 4u);
+  EXPECT_EQ(frames[2][1], 0x08);
+  EXPECT_EQ(frames[3][1], 0x08);
+}
+
+// The second sync's service time: its reply comes about 200, 300 or 400 ms
+// after the reopened port's echo test went out.
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusReopenAfterGiveUp, ::testing::Values(1850, 1950, 2050),
+                         [](const auto& info) { return "SecondSync" + std::to_string(info.param) + "ms"; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "link/CEepromMap.h"
@@ -1065,13 +1066,15 @@ class SyncLog {
 // SV read's first transmission gets no reply (or one only after the third),
 // so the book owes a reply of the SV read when the APL read, a read of the
 // same size, is to go out: the APL read waits for a sync. Every frame the
-// master sends is taken by the script: no other goes out.
+// master sends is taken by the script: no other goes out. Each sync carries
+// test data of its own: never the echo test's, nor an earlier sync's.
 struct HandStep {
   enum class Kind {
     Take,       // the master's next frame, of function `arg`
     Own,        // the controller's reply to frame `arg` (from 0)
     Exception,  // an exception reply (illegal function) to frame `arg`
     Stale,      // a read reply of the APL read's size with another value
+    EchoTest,   // the echo test's reply, owed from before the port was opened again
     Quiet,      // no frame comes in `arg` ms: the master waits
   };
   Kind kind;
@@ -1094,12 +1097,18 @@ class ModbusSyncFate : public ModbusHandLine, public ::testing::WithParamInterfa
   void Play(const std::vector<HandStep>& script) {
     SimController controller(300, 20099);
     std::vector<std::vector<std::uint8_t>> frames;
+    std::set<int> testData{0x1234};  // the echo test's, then every sync's
     for (const HandStep& step : script) {
       switch (step.kind) {
         case HandStep::Kind::Take: {
           std::vector<std::uint8_t> frame = Take(8);
           ASSERT_EQ(frame.size(), 8u) << "frame " << frames.size() << " never came";
           EXPECT_EQ(frame[1], step.arg) << "frame " << frames.size();
+          if (frame[1] == 0x08) {
+            EXPECT_EQ(frame[2] << 8 | frame[3], 0) << "frame " << frames.size() << ": the sub-function";
+            EXPECT_TRUE(testData.insert(frame[4] << 8 | frame[5]).second)
+                << "frame " << frames.size() << ": test data already used";
+          }
           frames.push_back(std::move(frame));
           break;
         }
@@ -1115,6 +1124,12 @@ class ModbusSyncFate : public ModbusHandLine, public ::testing::WithParamInterfa
         }
         case HandStep::Kind::Stale: {
           std::vector<std::uint8_t> reply{static_cast<std::uint8_t>(kId), 0x03, 0x02, 0x0A, 0x0B};
+          SimController::AppendCrc(reply);
+          Answer(reply);
+          break;
+        }
+        case HandStep::Kind::EchoTest: {
+          std::vector<std::uint8_t> reply{static_cast<std::uint8_t>(kId), 0x08, 0x00, 0x00, 0x12, 0x34};
           SimController::AppendCrc(reply);
           Answer(reply);
           break;
@@ -1187,20 +1202,31 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 1, -1, 3},
                      {"sent0", "sent1", "sent2", "gaveup2"},
                      {1, 44}},
-        // The first sync's reply comes after the second went out: the APL
-        // read waits for the second's reply too, which the controller would
-        // send first, and does not queue behind it.
+        // The first sync's reply comes after the second went out: it
+        // answers the first alone, and the APL read waits for the second's
+        // reply too, which the controller would send first, and does not
+        // queue behind it.
         SyncFateCase{"LateSyncReplyWaitsForTheNext",
                      {{kTake, kRead}, {kTake, kRead}, {kOwn, 1}, {kTake, kEcho}, {kTake, kEcho}, {kOwn, 2},
                       {HandStep::Kind::Quiet, 100}, {kOwn, 3}, {kTake, kRead}, {kOwn, 4}},
                      {0, 1, -1, 0, -1},
-                     {"sent0", "sent1", "answered1"},
+                     {"sent0", "sent1", "answered0"},
                      {1, 44, 20099}},
         // ... and when the second's reply never comes, the read goes out
         // after one quiet period.
         SyncFateCase{"LateSyncThenTheNextLost",
                      {{kTake, kRead}, {kTake, kRead}, {kOwn, 1}, {kTake, kEcho}, {kTake, kEcho}, {kOwn, 2},
                       {kTake, kRead}, {kOwn, 4}},
+                     {0, 1, -1, 0, -1},
+                     {"sent0", "sent1", "answered0"},
+                     {1, 44, 20099}},
+        // An echo whose test data no sync carried (the echo test's reply,
+        // owed from before the port was opened again) answers nothing: the
+        // sync goes out again after its quiet period, and its own reply
+        // lets the APL read go out.
+        SyncFateCase{"AnEchoOfOtherTestDataAnswersNoSync",
+                     {{kTake, kRead}, {kTake, kRead}, {kOwn, 1}, {kTake, kEcho}, {HandStep::Kind::EchoTest},
+                      {HandStep::Kind::Quiet, 100}, {kTake, kEcho}, {kOwn, 3}, {kTake, kRead}, {kOwn, 4}},
                      {0, 1, -1, 0, -1},
                      {"sent0", "sent1", "answered1"},
                      {1, 44, 20099}},

@@ -29,7 +29,7 @@ OwedReplies::Form Read() {
   return form;
 }
 
-// The echo test frame of slave 1, the sync's.
+// An echo of slave 1: the scripts' syncs carry this test data.
 OwedReplies::Form Echo() {
   OwedReplies::Form form;
   form.slave = 1;

@@ -1,6 +1,7 @@
 // vmq-link: runs one request group against a port and prints each send
-// attempt, each sync the link puts before a request and its outcome, each
-// reply's values and the outcome, one line each: every frame sent shows.
+// attempt, each sync the link puts before a request (with its test data) and
+// its outcome, each reply's values and the outcome, one line each: every
+// frame sent shows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -93,22 +94,25 @@ std::size_t DataNeeded(std::uint32_t group) {
   return total;
 }
 
-// A sync's transmissions and outcome, each on a line of its own.
+// A sync's transmissions, each with its test data, and its outcome, each on
+// a line of its own.
 void PrintSync(const CModbus::SyncEvent& e) {
   using Kind = CModbus::SyncEvent::Kind;
-  struct Text {
-    Kind kind;
-    const char* format;  // request index, then the transmission (sent) or how many went out
-  };
-  static constexpr Text kTexts[] = {
-      {Kind::Sent, "sync before request %u attempt %u: sent\n"},
-      {Kind::Answered, "sync before request %u: answered (%u sent)\n"},
-      {Kind::SendError, "sync before request %u attempt %u: send error\n"},
-      {Kind::GivenUp, "sync before request %u: given up, no reply (%u sent)\n"},
-  };
-  const bool counted = e.kind == Kind::Answered || e.kind == Kind::GivenUp;
-  for (const Text& t : kTexts) {
-    if (t.kind == e.kind) std::printf(t.format, e.requestIndex, counted ? e.attempt + 1 : e.attempt);
+  const unsigned request = e.requestIndex;
+  switch (e.kind) {
+    case Kind::Sent:
+      std::printf("sync before request %u attempt %u (test data 0x%04X): sent\n", request, e.attempt, e.testData);
+      break;
+    case Kind::Answered:
+      std::printf("sync before request %u: attempt %u answered (%u sent)\n", request, e.attempt, e.sent);
+      break;
+    case Kind::SendError:
+      std::printf("sync before request %u attempt %u (test data 0x%04X): send error\n", request, e.attempt,
+                  e.testData);
+      break;
+    case Kind::GivenUp:
+      std::printf("sync before request %u: given up, no reply (%u sent)\n", request, e.sent);
+      break;
   }
   std::fflush(stdout);
 }
