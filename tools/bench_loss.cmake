@@ -8,6 +8,7 @@ vmq_library(vmq_bench_loss
     ${CMAKE_CURRENT_LIST_DIR}/bench/ParamReadRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bench/PlainRun.cpp
     ${CMAKE_CURRENT_LIST_DIR}/bench/ReadCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bench/ReopenBench.cpp
   PUBLIC_LIBS vmq_link vmq_bench_sim)
 add_executable(vmq-bench-loss ${CMAKE_CURRENT_LIST_DIR}/bench/loss_bench.cpp)
 target_link_libraries(vmq-bench-loss PRIVATE vmq_bench_loss)

@@ -9,7 +9,6 @@
 #include "link/CModbus.h"
 #include "platform/PlainMessageLoop.h"
 #include "tools/bench/PacedSim.h"
-#include "tools/bench/ReadCheck.h"
 
 namespace bench {
 namespace {
@@ -46,17 +45,12 @@ std::string FramesText(const std::vector<std::vector<std::uint8_t>>& frames, con
 
 }  // namespace
 
-LossRun RunOurs(const std::vector<SimFault>& faults, const ServiceTimes& service) {
+LossRun RunGroup(CComport& port, PortHandle handle, std::uint32_t group, const ReadCheck* check) {
   LossRun result;
-  std::unique_ptr<SimServer> sim = StartPacedSim(kLossBaud, faults, service);
-  if (!sim) return result;
-  const ReadCheck check(sim->Controller(), kParamGroup);
-  CComport port;
-  PortHandle handle = port.OpenDevice(sim->Path(), kLossBaud);
   PlainMessageLoop loop;
   IMessageDispatcher* const previous = GetMessageDispatcher();
   SetMessageDispatcher(&loop);
-  const std::uint32_t count = CCommand().GetRequestCount(kParamGroup);
+  const std::uint32_t count = CCommand().GetRequestCount(group);
   int forThisRequest = 0;
   bool ended = false;
   std::unique_ptr<CModbus> modbus;
@@ -70,7 +64,7 @@ LossRun RunOurs(const std::vector<SimFault>& faults, const ServiceTimes& service
       }
     } else if (message == CModbus::RecvDataMessage()) {
       forThisRequest = 0;
-      result.wrong = result.wrong || !check.Own(s);
+      result.wrong = result.wrong || (check && !check->Own(s));
       if (s.requestIndex + 1 < count) {
         modbus->SendNext();
       } else {
@@ -80,13 +74,23 @@ LossRun RunOurs(const std::vector<SimFault>& faults, const ServiceTimes& service
     return 0;
   });
   const Clock::time_point begin = Clock::now();
-  modbus = std::make_unique<CModbus>(nullptr, &port, handle, kSimId, kParamGroup);
+  modbus = std::make_unique<CModbus>(nullptr, &port, handle, kSimId, group);
   modbus->SendCurrent();
   loop.RunUntil([&] { return ended; }, kLongest);
   result.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
   modbus.reset();
-  port.Close();
   SetMessageDispatcher(previous);
+  return result;
+}
+
+LossRun RunOurs(const std::vector<SimFault>& faults, const ServiceTimes& service) {
+  std::unique_ptr<SimServer> sim = StartPacedSim(kLossBaud, faults, service);
+  if (!sim) return {};
+  const ReadCheck check(sim->Controller(), kParamGroup);
+  CComport port;
+  PortHandle handle = port.OpenDevice(sim->Path(), kLossBaud);
+  LossRun result = RunGroup(port, handle, kParamGroup, &check);
+  port.Close();
   result.transmissions = sim->RequestCount();
   const std::vector<std::vector<std::uint8_t>> frames = sim->Received();
   result.syncs = EchoFrames(frames);

@@ -19,8 +19,11 @@
 // Part 6: group 6 with seeded spells of 2 to 5 requests, each late by its
 // own 110 to 300 ms; then a random service time for every request, 20-200,
 // 50-250 and 20-140 ms.
+// Part 7: a give-up that leaves a sync's reply and read replies owed, then
+// the port opened again, the echo test and the same group at once (groups
+// 11 and 6, the old sync's reply at eight times).
 // Usage: vmq-bench-pace [PARTS [RUNS [SEEDS [ROUNDS]]]]
-//   PARTS  the parts to run, e.g. 14 (default 123456)
+//   PARTS  the parts to run, e.g. 14 (default 1234567)
 //   RUNS   spell starts per case in parts 1 and 5, seeds per range of random
 //          service times in part 6 (default 10)
 //   SEEDS  runs of parts 2 and 3, seeded spells in part 6 (default 30)
@@ -32,6 +35,7 @@
 #include <vector>
 
 #include "tools/bench/BackupRun.h"
+#include "tools/bench/ReopenBench.h"
 #include "tools/bench/RestartBackup.h"
 #include "tools/bench/SpellBackup.h"
 #include "tools/bench/SpellBench.h"
@@ -55,7 +59,7 @@ bench::Spread CleanBackups(int rounds) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  const std::string parts = argc > 1 ? argv[1] : "123456";
+  const std::string parts = argc > 1 ? argv[1] : "1234567";
   const int runs = Arg(argc, argv, 2, 10);
   const int seeds = Arg(argc, argv, 3, 30);
   const int rounds = Arg(argc, argv, 4, 3);
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
   if (wanted('2')) bench::MixedPart(seeds);
   if (wanted('5')) bench::GrowingPart(runs);
   if (wanted('6')) bench::ServicePart(seeds, runs);
+  if (wanted('7')) bench::ReopenPart();
   if (!wanted('3') && !wanted('4')) return 0;
   const bench::Spread clean = CleanBackups(rounds);
   if (wanted('3')) bench::SpellBackupPart(seeds, clean);
