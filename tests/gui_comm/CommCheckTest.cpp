@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <chrono>
 
+#include "link/CTimer.h"
 #include "operations/CDlgComm.h"
 #include "operations/CDlgComm2.h"
 #include "operations/CPageComm.h"
@@ -26,6 +28,15 @@ void Choose(DialogBase& dialog, int id, const QString& text) {
 std::pair<int, int> Request(const std::vector<std::uint8_t>& frame) { return {frame[1], frame[2] << 8 | frame[3]}; }
 
 class CommCheckTest : public CommFixture {};
+
+// The reply time-out for one test; the line's own again once it ends.
+class ReplyTimeOut {
+ public:
+  explicit ReplyTimeOut(std::chrono::milliseconds delay) { CTimer::SetDelay(delay); }
+  ~ReplyTimeOut() { CTimer::SetDelay(CTimer::kDelay); }
+  ReplyTimeOut(const ReplyTimeOut&) = delete;
+  ReplyTimeOut& operator=(const ReplyTimeOut&) = delete;
+};
 
 // The start-up dialog, noting the bar of its progress window at each transmission.
 class WatchedComm : public CDlgComm {
@@ -160,6 +171,63 @@ TEST_F(CommCheckTest, ControllerThatAnswersOnlyTheEchoTestCountsAsNoAnswer) {
   ASSERT_EQ(frames.size(), 4u);
   for (size_t k = 1; k < 4; ++k) EXPECT_EQ(Request(frames[k]), std::make_pair(0x03, 0x900C)) << k;
   EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);
+}
+
+// A check whose APL read is given up with replies still owed, then Check
+// again at once, which closes the port and opens it again. The SV read's
+// first transmission (frame 2) is lost, so the APL read waits for a sync;
+// the sync's first reply (frame 4) is late, so it goes out again (frame 5),
+// and that reply comes later still; the APL read goes out three times
+// meanwhile (frames 6-8) and is given up, its replies owed behind the
+// sync's, each 100 ms after the one before. The old sync's reply comes
+// about 300 ms after the second check's echo test went out and answers
+// nothing; the echo test's own reply comes after all the owed replies, and
+// only then do the reads go out. The time-out is 300 ms, so that on a
+// loaded machine too the old sync's reply comes after that echo test went
+// out, and the echo test's own reply before its third time-out.
+TEST_F(CommCheckTest, CheckAgainAfterAGivenUpReadTakesNoReplyOwedFromTheFirstCheck) {
+  const ReplyTimeOut timeOut(std::chrono::milliseconds(300));
+  StartController(1, 38400, 300, 20099,
+                  {*SimFault::Parse("none:2"), *SimFault::Parse("late@600:4"), *SimFault::Parse("late@1950:5"),
+                   *SimFault::Parse("late@100:6-8")});
+  WriteManualSettings(1, 38400, {"ENC_CLR=1"});
+  prompt_.ExpectMessage(1109);
+  auto screen = Open<CDlgComm>(0);
+  CDlgComm& dialog = *screen;
+  ASSERT_TRUE(RunCheck(dialog));
+
+  // The first check went as planned: the echo test, the SV read twice, the
+  // sync twice, the APL read three times; only the first sync's reply came.
+  const std::pair<int, int> echo{0x08, 0x0000}, sv{0x03, 0x900C}, apl{0x03, 0x00EE};
+  using Requests = std::vector<std::pair<int, int>>;
+  const Requests firstCheck{echo, sv, sv, echo, echo, apl, apl, apl};
+  const auto first = FramesRead(firstCheck.size());
+  ASSERT_EQ(first.size(), firstCheck.size());
+  for (size_t k = 0; k < first.size(); ++k) ASSERT_EQ(Request(first[k]), firstCheck[k]) << "frame " << k + 1;
+  ASSERT_EQ(sim_->LateSent(), 1) << "the second sync's reply came before the give-up";
+  ASSERT_EQ(prompt_.ShownPrompts().size(), 1u);
+  EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Error);
+
+  CDialogCom::SetControllerClass(CDialogCom::kClassUnusable);  // the second check classifies afresh
+  prompt_.ExpectMessage(1104);
+  ASSERT_TRUE(RunCheck(dialog));
+  ASSERT_EQ(prompt_.ShownPrompts().size(), 2u);
+  EXPECT_EQ(prompt_.ShownPrompts()[1].message.text, CommOkText(3, 1, 38400));
+  EXPECT_EQ(sim_->LateSent(), 5) << "the echo test was answered before the replies owed from the first check";
+  EXPECT_EQ(svNumbers_.back(), 300);
+  EXPECT_EQ(dialog.GetSvNo(), 300);
+  EXPECT_EQ(dialog.GetAplNo(), 20099);
+  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassFull);
+
+  // The second check: its echo test (sent again while the owed replies
+  // came), then each read once.
+  const auto frames = sim_->Received();
+  ASSERT_GE(frames.size(), first.size() + 3);
+  Requests second;
+  for (size_t k = first.size(); k < frames.size(); ++k) second.push_back(Request(frames[k]));
+  EXPECT_EQ(second.front(), echo);
+  EXPECT_EQ(Requests(second.end() - 2, second.end()), (Requests{sv, apl})) << ::testing::PrintToString(second);
+  EXPECT_LE(second.size(), 5u) << "the echo test goes out at most three times";
 }
 
 TEST_F(CommCheckTest, LineLostDuringAScanShowsThePortOpenErrorAndStopsTheScan) {
