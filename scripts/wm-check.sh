@@ -29,7 +29,11 @@ mkdir -p "$work/System/ports"
 pids=()
 keep=0  # the work folder stays when a start failed
 cleanup() {
-  for ((k = ${#pids[@]} - 1; k >= 0; k--)); do kill "${pids[k]}" 2>/dev/null || true; done
+  # One at a time, newest first: openbox ends before the display it is on.
+  for ((k = ${#pids[@]} - 1; k >= 0; k--)); do
+    kill "${pids[k]}" 2>/dev/null || true
+    wait "${pids[k]}" 2>/dev/null || true
+  done
   wait 2>/dev/null || true
   if [ "$keep" = 1 ]; then rm -f "$work/$name"; else rm -rf "$work"; fi
 }
@@ -37,20 +41,57 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM HUP PIPE
 
 # ---- display, window manager, simulated controller ----
+# Fails the check before the first start: $1 says what went wrong, $2 names
+# the log that tells why.
+broken() {
+  keep=1
+  echo "wm-check: $1 (work folder $work)" >&2
+  if [ -s "$2" ]; then sed 's/^/  | /' "$2" >&2; fi
+  exit 1
+}
+# Waits up to 10 s until [ $1 $2 ] holds, or until process $3 has ended.
+# The clock is bash's own: on a busy machine, 200 sleeps of 50 ms take longer.
+await() {
+  local t0=${EPOCHREALTIME/[.,]/}
+  until [ "$1" "$2" ] || ! kill -0 "$3" 2>/dev/null; do
+    ((${EPOCHREALTIME/[.,]/} - t0 < 10000000)) || return 1
+    sleep 0.05
+  done
+  [ "$1" "$2" ]
+}
 unset WAYLAND_DISPLAY
 unset QT_QPA_PLATFORM  # the real window system: the test command's offscreen would hide every window
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "wm-check: Xvfb did not start" >&2; exit 1; }
+xvfb=$!
+pids+=($xvfb)
+# Xvfb writes its display number once it takes connections.
+if ! await -s "$work/display" "$xvfb"; then
+  kill -0 "$xvfb" 2>/dev/null || broken "Xvfb ended before it took connections" "$work/xvfb.log"
+  broken "Xvfb did not take connections within 10 s" "$work/xvfb.log"
+fi
 export DISPLAY=:$(cat "$work/display")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+# openbox runs its --startup command once it manages windows. Its
+# _NET_SUPPORTING_WM_CHECK goes up before that, and a window mapped in between
+# is never managed: it stays unmapped. openbox splits the command as a shell
+# would, so the path goes in single quotes, each quote in it as '\''.
+ready=$work/wm-ready
+q=\'
+openbox --sm-disable --startup "touch '${ready//$q/$q\\$q$q}'" >"$work/openbox.log" 2>&1 &
+wm=$!
+pids+=($wm)
+if ! await -e "$ready" "$wm"; then
+  kill -0 "$wm" 2>/dev/null || broken "openbox ended before it was ready" "$work/openbox.log"
+  broken "openbox did not become ready within 10 s" "$work/openbox.log"
+fi
 
 "$bin/vmq-sim" --link "$work/System/ports/COM3" >"$work/sim.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/sim.out" ] && break; sleep 0.05; done
+sim=$!
+pids+=($sim)
+# The simulated controller prints its terminal once it serves it through the
+# link; what it prints on a failure goes to the same file.
+if ! await -s "$work/sim.out" "$sim" || [ ! -L "$work/System/ports/COM3" ]; then
+  broken "the simulated controller did not start within 10 s" "$work/sim.out"
+fi
 
 export LANG=C.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=
 
