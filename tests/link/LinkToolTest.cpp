@@ -47,18 +47,19 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+const std::string kTestDataLabel = "test data 0x";
+
 // A sync's test data as printed ("test data 0x1A2B"), or -1 when the line
 // shows none.
 int TestData(const std::string& line) {
-  static const std::string kLabel = "test data 0x";
-  const std::size_t at = line.find(kLabel);
-  if (at == std::string::npos || at + kLabel.size() + 4 > line.size()) return -1;
-  return std::stoi(line.substr(at + kLabel.size(), 4), nullptr, 16);
+  const std::size_t at = line.find(kTestDataLabel);
+  if (at == std::string::npos || at + kTestDataLabel.size() + 4 > line.size()) return -1;
+  return std::stoi(line.substr(at + kTestDataLabel.size(), 4), nullptr, 16);
 }
 
 // The line with its test data's digits as "*", which the expected lines use.
 std::string Masked(std::string line) {
-  if (TestData(line) >= 0) line.replace(line.find("test data 0x") + 12, 4, "*");
+  if (TestData(line) >= 0) line.replace(line.find(kTestDataLabel) + kTestDataLabel.size(), 4, "*");
   return line;
 }
 
