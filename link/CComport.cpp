@@ -19,6 +19,7 @@ PortHandle CComport::OpenDevice(const std::string& device, int baudRate) {
   const bool configured = port->Configure(baudRate);
   if (!purged || !configured) return nullptr;
   port_ = std::move(port);
+  CModbus::PortOpened(port_.get(), owedFromBefore_);
   return port_.get();
 }
 
@@ -32,7 +33,7 @@ PortHandle CComport::SetBaud(int baudRate, PortHandle handle) {
 
 void CComport::Close() {
   if (!port_) return;
-  CModbus::PortClosing(port_.get());
+  owedFromBefore_ = CModbus::PortClosing(port_.get());
   StopReceive();
   port_.reset();
 }

@@ -41,5 +41,8 @@ class CComport {
   CRxdThread receiver_;
   std::unique_ptr<SerialPort> port_;
   bool receiving_ = false;
+  // The port last closed while the controller still owed replies that carry
+  // values: the next port opened owes them from before.
+  bool owedFromBefore_ = false;
   std::filesystem::path programFolder_;
 };

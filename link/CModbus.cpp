@@ -130,17 +130,28 @@ void CModbus::Stop() {
   if (port_) port_->StopReceive();
 }
 
-void CModbus::PortClosing(PortHandle handle) {
+void CModbus::PortOpened(PortHandle handle, bool owedFromBefore) {
+  std::lock_guard<std::mutex> lock(g_gate);
+  std::shared_ptr<OwedReplies>& line = g_lines[handle];
+  line = std::make_shared<OwedReplies>();
+  if (owedFromBefore) line->OweValuesFromBefore();
+}
+
+bool CModbus::PortClosing(PortHandle handle) {
   std::lock_guard<std::mutex> lock(g_gate);
   CModbus* active = g_active.load();
   if (active && active->handle_ == handle) active->StopLocked();
-  g_lines.erase(handle);
+  const auto line = g_lines.find(handle);
+  if (line == g_lines.end()) return false;
+  const bool owed = line->second->OwesValues();
+  g_lines.erase(line);
+  return owed;
 }
 
 void CModbus::LineRetuned(PortHandle handle) {
   std::lock_guard<std::mutex> lock(g_gate);
   const auto line = g_lines.find(handle);
-  if (line != g_lines.end()) line->second->Clear();
+  if (line != g_lines.end()) line->second->ForgetEntries();
 }
 
 void CModbus::ClearAssembly() {
@@ -254,7 +265,7 @@ bool CModbus::TransmitSyncLocked(std::optional<Notice>& notice) {
     return true;
   }
   if (syncSent_ == 1) syncFirst_ = line_->Transmissions();
-  line_->Transmitted(form, sync_, Clock::now());
+  line_->SyncTransmitted(form, sync_, Clock::now());
   WatchLocked(SyncEvent::Kind::Sent, syncSent_ - 1);
   ArmTimerLocked(std::chrono::ceil<std::chrono::milliseconds>(line_->QuietPeriod()));
   return false;

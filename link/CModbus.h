@@ -37,7 +37,9 @@
 // of a sync carries test data of its own, never the echo test's, so that
 // its reply answers no other transmission: not another sync's, nor the echo
 // test's after the port was opened again. The controller answers in order,
-// so that reply settles every transmission before it. The sync goes out
+// so that reply settles every transmission before it, and the values owed
+// from before the port was last closed or retuned, which no echo test's
+// reply settles. The sync goes out
 // again when the line has stayed quiet for the book's quiet period (each
 // owed reply starts it again); after three such periods in a row the
 // request is given up. A sync that went out more than once has the
@@ -101,11 +103,16 @@ class CModbus {
 
   // The receive thread's byte callback: to the active exchange, else dropped.
   static void RxByteThunk(std::uint8_t byte);
+  // The port was opened: its book starts empty, or owing values from before
+  // when the port last closed with such replies owed.
+  static void PortOpened(PortHandle handle, bool owedFromBefore);
   // The port is about to close: an exchange still running on it ends as if
   // stopped, so that no thread writes to a closed port; its book goes.
-  static void PortClosing(PortHandle handle);
+  // True when replies that carry values were still owed, or owed from
+  // before: the controller may still send them.
+  static bool PortClosing(PortHandle handle);
   // The port's rate changed: a reply owed at the old rate is not read at the
-  // new one.
+  // new one, but values owed stay owed from before.
   static void LineRetuned(PortHandle handle);
 
   // Standard Modbus CRC-16 (0xFFFF, reflected 0xA001), computed bit by bit.

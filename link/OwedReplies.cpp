@@ -3,8 +3,17 @@
 #include <algorithm>
 
 void OwedReplies::Transmitted(const Form& form, std::uint64_t request, Clock::time_point sent) {
+  Push(Entry{form, request, transmissions_, sent, false});
+}
+
+void OwedReplies::SyncTransmitted(const Form& form, std::uint64_t request, Clock::time_point sent) {
+  Push(Entry{form, request, transmissions_, sent, true});
+}
+
+void OwedReplies::Push(const Entry& entry) {
   if (entries_.size() == kCapacity) entries_.pop_front();
-  entries_.push_back(Entry{form, request, transmissions_++, sent});
+  entries_.push_back(entry);
+  ++transmissions_;
 }
 
 // An exception to the echo answers an echo: the sync's reply may be one.
@@ -23,8 +32,12 @@ bool OwedReplies::ExpectsRead(std::uint32_t slave, std::uint32_t byteCount) cons
 }
 
 bool OwedReplies::OwesValuesBesides(std::uint64_t request) const {
-  return std::any_of(entries_.begin(), entries_.end(),
+  return fromBefore_ || std::any_of(entries_.begin(), entries_.end(),
                      [&](const Entry& e) { return e.request != request && e.form.CarriesValues(); });
+}
+
+bool OwedReplies::OwesValues() const {
+  return fromBefore_ || std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.form.CarriesValues(); });
 }
 
 bool OwedReplies::Owes(std::uint64_t request) const {
@@ -47,7 +60,10 @@ std::optional<OwedReplies::Claim> OwedReplies::FirstClaim(const Form& form, cons
 
 void OwedReplies::Answered(const Claim& claim, const Start& start, Clock::time_point end) {
   const auto claimed = Find(claim.number);
-  if (claimed != entries_.end()) Learn(*claimed, start.at);
+  if (claimed != entries_.end()) {
+    Learn(*claimed, start.at);
+    if (claimed->sync) fromBefore_ = false;
+  }
   EraseBelow(claim.number + 1);
   ReplyEnded(end);
 }
@@ -80,7 +96,8 @@ void OwedReplies::EraseBelow(std::uint64_t number) {
   if (entries_.empty()) pace_ = {};
 }
 
-void OwedReplies::Clear() {
+void OwedReplies::ForgetEntries() {
+  fromBefore_ = OwesValues();
   entries_.clear();
   pace_ = {};
   lastEnd_ = Clock::time_point{};

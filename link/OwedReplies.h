@@ -23,6 +23,11 @@
 // echo): its reply shows that every entry before it has been answered or
 // never will be. The book tells when a request needs one, and how long the
 // line may stay quiet before the sync goes out again.
+//
+// A port closed or retuned does not make the controller forget: replies
+// that carry values and were owed then are owed "from before" until a
+// sync's reply settles them. The echo test's reply cannot: it is the same
+// frame every time, and an old one could answer a new echo test.
 class OwedReplies {
  public:
   using Clock = std::chrono::steady_clock;
@@ -64,6 +69,8 @@ class OwedReplies {
 
   // A transmission of `request` went out; it ended at `sent`.
   void Transmitted(const Form& form, std::uint64_t request, Clock::time_point sent);
+  // The same for a sync: its reply settles the values owed from before too.
+  void SyncTransmitted(const Form& form, std::uint64_t request, Clock::time_point sent);
   // Transmissions so far: a reply whose first byte came after n of them
   // answers one of those n at the latest.
   std::uint64_t Transmissions() const { return transmissions_; }
@@ -72,8 +79,11 @@ class OwedReplies {
   bool Expects(std::uint32_t slave, std::uint32_t function) const;
   bool ExpectsRead(std::uint32_t slave, std::uint32_t byteCount) const;
   // Whether a request other than `request` may still be answered with
-  // values: the one whose turn it is must not go out before a sync.
+  // values, or values are owed from before: the one whose turn it is must
+  // not go out before a sync.
   bool OwesValuesBesides(std::uint64_t request) const;
+  // Whether any reply that carries values may still come.
+  bool OwesValues() const;
   // Whether some transmission of `request` is still unanswered.
   bool Owes(std::uint64_t request) const;
 
@@ -96,7 +106,12 @@ class OwedReplies {
   // margin.
   Clock::duration QuietPeriod() const;
 
-  void Clear();
+  // The port closed or the line was retuned: no owed reply can be read as
+  // what it answers any more. The entries go; values owed stay owed from
+  // before.
+  void ForgetEntries();
+  // The port was opened again after it closed with values owed.
+  void OweValuesFromBefore() { fromBefore_ = true; }
 
  private:
   struct Entry {
@@ -104,12 +119,14 @@ class OwedReplies {
     std::uint64_t request = 0;
     std::uint64_t number = 0;
     Clock::time_point sent{};
+    bool sync = false;
   };
   // More entries than this: the oldest, unanswered for that many
   // transmissions, is no longer waited for.
   static constexpr std::size_t kCapacity = 256;
 
   static bool Matches(const Form& entry, const Form& reply, bool fieldsKnown);
+  void Push(const Entry& entry);
   std::deque<Entry>::iterator Find(std::uint64_t number);
   void EraseBelow(std::uint64_t number);
   void Learn(const Entry& claimed, Clock::time_point start);
@@ -119,4 +136,5 @@ class OwedReplies {
   Clock::duration pace_{};       // the longest reply since the book was last empty
   Clock::time_point lastEnd_{};  // when the last reply came whole
   Clock::duration timeOut_ = std::chrono::milliseconds(100);
+  bool fromBefore_ = false;  // values owed before the port closed or the line was retuned
 };

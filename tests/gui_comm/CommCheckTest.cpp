@@ -27,6 +27,16 @@ void Choose(DialogBase& dialog, int id, const QString& text) {
 // Function code and first register of a request frame.
 std::pair<int, int> Request(const std::vector<std::uint8_t>& frame) { return {frame[1], frame[2] << 8 | frame[3]}; }
 
+// An echo whose test data is not the echo test's: a sync.
+bool IsSync(const std::vector<std::uint8_t>& frame) { return frame[1] == 0x08 && (frame[4] << 8 | frame[5]) != 0x1234; }
+
+// The requests the simulator read from frame `from` on.
+std::vector<std::pair<int, int>> RequestsFrom(const std::vector<std::vector<std::uint8_t>>& frames, size_t from) {
+  std::vector<std::pair<int, int>> requests;
+  for (size_t k = from; k < frames.size(); ++k) requests.push_back(Request(frames[k]));
+  return requests;
+}
+
 class CommCheckTest : public CommFixture {};
 
 // The reply time-out for one test; the line's own again once it ends.
@@ -182,7 +192,7 @@ TEST_F(CommCheckTest, ControllerThatAnswersOnlyTheEchoTestCountsAsNoAnswer) {
 // sync's, each 100 ms after the one before. The old sync's reply comes
 // about 300 ms after the second check's echo test went out and answers
 // nothing; the echo test's own reply comes after all the owed replies, and
-// only then do the reads go out. The time-out is 300 ms, so that on a
+// the reads go out after a sync. The time-out is 300 ms, so that on a
 // loaded machine too the old sync's reply comes after that echo test went
 // out, and the echo test's own reply before its third time-out.
 TEST_F(CommCheckTest, CheckAgainAfterAGivenUpReadTakesNoReplyOwedFromTheFirstCheck) {
@@ -220,14 +230,63 @@ TEST_F(CommCheckTest, CheckAgainAfterAGivenUpReadTakesNoReplyOwedFromTheFirstChe
   EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassFull);
 
   // The second check: its echo test (sent again while the owed replies
-  // came), then each read once.
+  // came), a sync for the values owed from the first check, then each read
+  // once.
   const auto frames = sim_->Received();
-  ASSERT_GE(frames.size(), first.size() + 3);
-  Requests second;
-  for (size_t k = first.size(); k < frames.size(); ++k) second.push_back(Request(frames[k]));
+  ASSERT_GE(frames.size(), first.size() + 4);
+  const Requests second = RequestsFrom(frames, first.size());
   EXPECT_EQ(second.front(), echo);
   EXPECT_EQ(Requests(second.end() - 2, second.end()), (Requests{sv, apl})) << ::testing::PrintToString(second);
-  EXPECT_LE(second.size(), 5u) << "the echo test goes out at most three times";
+  EXPECT_TRUE(IsSync(frames[frames.size() - 3]));
+  EXPECT_LE(second.size(), 6u) << "the echo test goes out at most three times, the sync here once";
+}
+
+// A check whose SV read is given up behind a slow echo, then Check again at
+// once. The echo test's first reply is late (400 ms), so it goes out again
+// (frame 2), and that one takes the controller 1,100 ms; the first reply
+// ends the echo test, and the SV read goes out three times meanwhile
+// (frames 3-5, each 200 ms) and is given up. The second check's echo test
+// is answered by the old echo's reply, the same frame, about 200 ms after
+// it went out, while the old SV replies are still to come. The reads go
+// out only after a sync's reply: they must not take the old SV replies, or
+// the APL number would read as the SV number and the controller pass for
+// one that may not be written.
+TEST_F(CommCheckTest, CheckAgainAfterAnSvReadGivenUpBehindASlowEchoReadsTheControllersOwnNumbers) {
+  const ReplyTimeOut timeOut(std::chrono::milliseconds(300));
+  StartController(1, 38400, 300, 20099,
+                  {*SimFault::Parse("late@400:1"), *SimFault::Parse("late@1100:2"), *SimFault::Parse("late@200:3-5")});
+  WriteManualSettings(1, 38400, {"ENC_CLR=1"});
+  prompt_.ExpectMessage(1109);
+  auto screen = Open<CDlgComm>(0);
+  CDlgComm& dialog = *screen;
+  ASSERT_TRUE(RunCheck(dialog));
+
+  const std::pair<int, int> echo{0x08, 0x0000}, sv{0x03, 0x900C}, apl{0x03, 0x00EE};
+  using Requests = std::vector<std::pair<int, int>>;
+  const Requests firstCheck{echo, echo, sv, sv, sv};
+  const auto first = FramesRead(firstCheck.size());
+  ASSERT_EQ(RequestsFrom(first, 0), firstCheck);
+  ASSERT_EQ(sim_->LateSent(), 1) << "the second echo's reply came before the give-up";
+  ASSERT_EQ(prompt_.ShownPrompts().size(), 1u);
+
+  CDialogCom::SetControllerClass(CDialogCom::kClassUnusable);  // the second check classifies afresh
+  prompt_.ExpectMessage(1104);
+  ASSERT_TRUE(RunCheck(dialog));
+  ASSERT_EQ(prompt_.ShownPrompts().size(), 2u);
+  EXPECT_EQ(prompt_.ShownPrompts()[1].message.text, CommOkText(3, 1, 38400));
+  EXPECT_EQ(svNumbers_.back(), 300);
+  EXPECT_EQ(dialog.GetSvNo(), 300);
+  EXPECT_EQ(dialog.GetAplNo(), 20099);
+  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassFull);
+
+  // One echo test, answered by the old echo's reply; then the reads, after a sync.
+  const auto frames = sim_->Received();
+  ASSERT_GE(frames.size(), first.size() + 4);
+  const Requests second = RequestsFrom(frames, first.size());
+  EXPECT_EQ(second.front(), echo);
+  EXPECT_FALSE(IsSync(frames[first.size()]));
+  EXPECT_TRUE(IsSync(frames[first.size() + 1])) << ::testing::PrintToString(second);
+  EXPECT_EQ(Requests(second.end() - 2, second.end()), (Requests{sv, apl})) << ::testing::PrintToString(second);
 }
 
 TEST_F(CommCheckTest, LineLostDuringAScanShowsThePortOpenErrorAndStopsTheScan) {

@@ -447,55 +447,112 @@ TEST_P(ModbusSilentController, AfterTheFirstGiveUpOnlySyncsGoOut) {
 INSTANTIATE_TEST_SUITE_P(Replies, ModbusSilentController, ::testing::Values(kSvAndApl, 7u),
                          [](const auto& info) { return "Group" + std::to_string(info.param); });
 
-// A give-up that leaves a sync's reply and read replies owed, then the port
-// opened again, as the communication check does. The SV read's first
-// transmission is lost, so the APL read, a read of the same size, waits for
-// a sync; the sync's first reply is late, so it goes out again, and its
-// second reply is later still: the APL read goes out once the first has
-// come and is given up after three transmissions, its replies owed behind
-// the sync's, each 100 ms after the one before. The port is closed and
-// opened (its book starts empty), and the echo test and the SV and APL reads
-// run at once: the old sync's reply comes while the echo test waits, and
-// answers nothing; the read replies owed from before are not taken for the
-// new reads. The time-out is 300 ms here, so that on a loaded machine too
-// the old sync's reply comes after the reopened port's echo test went out,
-// and the echo test's own reply before its third time-out.
-class ModbusReopenAfterGiveUp : public SlowController, public ::testing::WithParamInterface<int> {};
+// A give-up with read replies owed, then the port closed and opened again,
+// as the communication check does, or retuned to the same rate: the echo
+// test and the SV and APL reads run at once, and no reply owed from before
+// may be taken for the new reads. The book starts afresh but owes those
+// values from before: the first read goes after a sync. What is owed ahead
+// of the read replies differs:
+// - An old sync's reply. The SV read's first transmission is lost, so the
+//   APL read, a read of the same size, waits for a sync; the sync's first
+//   reply is late, so it goes out again, and its second reply is later
+//   still: the APL read goes out once the first has come and is given up,
+//   its replies owed behind the sync's, each 100 ms after the one before.
+//   The old sync's reply answers nothing after the reopen; the echo test's
+//   own reply comes after every owed reply.
+// - An old echo test's reply. The echo test's first reply is late, so it
+//   goes out again; the first reply comes and the second, slower still, is
+//   owed. An echo carries no values, so the SV read goes out without a sync
+//   and is given up while the controller works on that echo. After the
+//   reopen its reply, the same frame as any echo test's, answers the new
+//   echo test while the SV read replies are still owed behind it.
+// The time-out is 300 ms, so that on a loaded machine too the old reply
+// comes after the reopened port's echo test went out.
+struct Road {
+  std::uint32_t group;
+  bool through;
+  std::vector<int> trace;
+};
+
+struct ReopenCase {
+  const char* name;
+  std::vector<SimFault> faults;
+  std::vector<Road> before;  // the roads before the reopen, the last given up
+  int lateAfterEchoTest;     // late replies sent once the new echo test is done
+  bool retune;               // the rate set again instead of a close and an open
+};
+
+std::vector<SimFault> OldSync(int secondSyncMs) {
+  return {SimFault{SimFaultKind::NoReply, {{1, 1}}}, SimFault{SimFaultKind::Late, {{3, 3}}, 600},
+          SimFault{SimFaultKind::Late, {{4, 4}}, secondSyncMs}, SimFault{SimFaultKind::Late, {{5, 7}}, 100}};
+}
+
+std::vector<SimFault> OldEchoTest(int secondEchoMs) {
+  return {SimFault{SimFaultKind::Late, {{1, 1}}, 400}, SimFault{SimFaultKind::Late, {{2, 2}}, secondEchoMs},
+          SimFault{SimFaultKind::Late, {{3, 5}}, 200}};
+}
+
+const std::vector<Road> kSyncThenGivenUp{{kSvAndApl, false, {0, 1, -1, 0, 1, 2, 3}}};
+const std::vector<Road> kEchoTestThenGivenUp{{kEchoTest, true, {0, 1, -1}}, {kSvAndApl, false, {0, 1, 2, 3}}};
+
+class ModbusReopenAfterGiveUp : public SlowController, public ::testing::WithParamInterface<ReopenCase> {};
 
 TEST_P(ModbusReopenAfterGiveUp, RepliesOwedBeforeAreNeverTaken) {
-  const int secondSyncMs = GetParam();
-  const std::vector<SimFault> faults{
-      SimFault{SimFaultKind::NoReply, {{1, 1}}}, SimFault{SimFaultKind::Late, {{3, 3}}, 600},
-      SimFault{SimFaultKind::Late, {{4, 4}}, secondSyncMs}, SimFault{SimFaultKind::Late, {{5, 7}}, 100}};
-  const std::string context = FaultsText(faults);
-  Open(SimConfig{}.lateMs, false, faults, milliseconds(300));
+  const ReopenCase& c = GetParam();
+  const std::string context = FaultsText(c.faults);
+  Open(SimConfig{}.lateMs, false, c.faults, milliseconds(300));
   ASSERT_FALSE(HasFatalFailure());
-  harness.Begin(&port, handle, kId, kSvAndApl);
-  ASSERT_FALSE(harness.Run(kSvAndApl)) << context;
-  ASSERT_EQ(harness.Trace(), (std::vector<int>{0, 1, -1, 0, 1, 2, 3})) << context;
-  ASSERT_EQ(sim->LateSent(), 1) << "the second sync's reply came before the give-up; " << context;
+  harness.Begin(&port, handle, kId, c.before.front().group);
+  for (const Road& road : c.before) {
+    harness.notices.clear();
+    ASSERT_EQ(harness.Run(road.group), road.through) << context;
+    ASSERT_EQ(harness.Trace(), road.trace) << context;
+  }
+  ASSERT_EQ(sim->LateSent(), 1) << "an owed reply came before the give-up; " << context;
   harness.modbus.reset();
-  port.Close();
-  handle = port.OpenDevice(sim->Path(), SimConfig{}.baud);
-  ASSERT_NE(handle, nullptr);
+  if (c.retune) {
+    ASSERT_EQ(port.SetBaud(SimConfig{}.baud, handle), handle);
+  } else {
+    port.Close();
+    handle = port.OpenDevice(sim->Path(), SimConfig{}.baud);
+    ASSERT_NE(handle, nullptr);
+  }
+  const std::size_t reopenedAt = sim->Received().size();
 
   harness.notices.clear();
   harness.Begin(&port, handle, kId, kEchoTest);
   EXPECT_TRUE(harness.Run(kEchoTest)) << context << ", attempts " << ::testing::PrintToString(harness.Trace());
-  EXPECT_EQ(sim->LateSent(), 5) << "the echo test was answered before the replies owed from before; " << context;
+  EXPECT_EQ(sim->LateSent(), c.lateAfterEchoTest) << "not as planned; " << context;
   harness.notices.clear();
   EXPECT_TRUE(harness.Run(kSvAndApl)) << context << ", attempts " << ::testing::PrintToString(harness.Trace());
   ExpectOwnReplies(kSvAndApl, context);
   EXPECT_EQ(harness.Values(), Whole(kSvAndApl)) << context;
+
+  // The first read after the reopen follows a sync: an echo whose test data
+  // is not the echo test's.
   const std::vector<std::vector<std::uint8_t>> frames = sim->Received();
-  ASSERT_GE(frames.size(), 4u);
-  EXPECT_EQ(frames[2][1], 0x08);
-  EXPECT_EQ(frames[3][1], 0x08);
+  std::size_t read = reopenedAt;
+  while (read < frames.size() && frames[read][1] != 0x03) ++read;
+  ASSERT_LT(read, frames.size());
+  ASSERT_GT(read, reopenedAt + 1);
+  const std::vector<std::uint8_t>& sync = frames[read - 1];
+  EXPECT_EQ(sync[1], 0x08);
+  EXPECT_NE(sync[4] << 8 | sync[5], 0x1234) << "the frame before the first read is the echo test, no sync";
 }
 
-// The second sync's service time: its reply comes about 200, 300 or 400 ms
-// after the reopened port's echo test went out.
-INSTANTIATE_TEST_SUITE_P(Replies, ModbusReopenAfterGiveUp, ::testing::Values(1850, 1950, 2050),
-                         [](const auto& info) { return "SecondSync" + std::to_string(info.param) + "ms"; });
+// The old sync's reply comes about 200, 300 or 400 ms after the reopened
+// port's echo test went out; the old echo test's reply about 150, 200 or
+// 250 ms after it.
+INSTANTIATE_TEST_SUITE_P(Replies, ModbusReopenAfterGiveUp,
+                         ::testing::Values(ReopenCase{"OldSync1850ms", OldSync(1850), kSyncThenGivenUp, 5, false},
+                                           ReopenCase{"OldSync1950ms", OldSync(1950), kSyncThenGivenUp, 5, false},
+                                           ReopenCase{"OldSync2050ms", OldSync(2050), kSyncThenGivenUp, 5, false},
+                                           ReopenCase{"OldEchoTest1050ms", OldEchoTest(1050), kEchoTestThenGivenUp, 2,
+                                                      false},
+                                           ReopenCase{"OldEchoTest1150ms", OldEchoTest(1150), kEchoTestThenGivenUp, 2,
+                                                      false},
+                                           ReopenCase{"OldEchoTestRetuned1100ms", OldEchoTest(1100),
+                                                      kEchoTestThenGivenUp, 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,7 +10,8 @@
 // their first bytes went or came, with the times in ms: which request each
 // reply is counted for, whether a request that comes next needs a sync, and
 // how long the line may then stay quiet before the sync goes out again. The
-// reply time-out is 100 ms unless a case says otherwise.
+// reply time-out is 100 ms unless a case says otherwise. The port may close
+// and open again, or the line be retuned, on the way.
 namespace {
 
 using Clock = OwedReplies::Clock;
@@ -29,7 +30,7 @@ OwedReplies::Form Read() {
   return form;
 }
 
-// An echo of slave 1: the scripts' syncs carry this test data.
+// An echo of slave 1: the scripts' syncs and echo tests carry this test data.
 OwedReplies::Form Echo() {
   OwedReplies::Form form;
   form.slave = 1;
@@ -47,8 +48,9 @@ OwedReplies::Form EchoException() {
 }
 
 struct Step {
-  char kind;              // sent: 's' a read, 'y' a sync; came: 'r' a read reply, 'e' an echo,
-                          // 'x' an exception to the echo, 'f' a frame that answers nothing
+  char kind;              // sent: 's' a read, 'y' a sync, 't' an echo test; came: 'r' a read reply,
+                          // 'e' an echo, 'x' an exception to the echo, 'f' a frame that answers
+                          // nothing; 'c' the port closed and opened, or the line retuned
   std::uint64_t request;  // sent: its request; came: the request it must be counted for (0: none)
   int at;                 // ms: the transmission's end, or the reply's first byte
   int end = 0;            // came: ms when it came whole
@@ -71,8 +73,16 @@ TEST_P(OwedRepliesScript, CountsRepliesInOrderAndAsksForASyncWhileValuesAreOwed)
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     const Step& s = c.steps[i];
     SCOPED_TRACE("step " + std::to_string(i));
-    if (s.kind == 's' || s.kind == 'y') {
+    if (s.kind == 's' || s.kind == 't') {
       book.Transmitted(s.kind == 's' ? Read() : Echo(), s.request, At(s.at));
+      continue;
+    }
+    if (s.kind == 'y') {
+      book.SyncTransmitted(Echo(), s.request, At(s.at));
+      continue;
+    }
+    if (s.kind == 'c') {
+      book.ForgetEntries();
       continue;
     }
     const OwedReplies::Start start{book.Transmissions(), At(s.at)};
@@ -147,6 +157,22 @@ INSTANTIATE_TEST_SUITE_P(
                  160 + 50},
         // A read reply is never counted for an echo, nor an echo for a read.
         BookCase{"EchoAndReadNeverMix", {{'y', 2, 0}, {'r', 0, 10, 15}, {'s', 3, 20}, {'e', 2, 30, 35}}, true,
+                 150},
+        // The port closed while read replies were owed: the controller may
+        // still send them. The entries go, the values stay owed from before,
+        // and so does the pace: it starts again.
+        BookCase{"ClosedWithValuesOwed", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 300, 305}, {'c', 0, 0}}, true, 150},
+        // ... but not when only an echo test was owed.
+        BookCase{"ClosedWithAnEchoTestOwed", {{'t', 1, 0}, {'t', 1, 100}, {'e', 1, 150, 155}, {'c', 0, 0}}, false,
+                 150},
+        // An echo test's reply settles nothing from before: an old one could
+        // have answered it.
+        BookCase{"EchoTestSettlesNothingFromBefore", {{'s', 1, 0}, {'c', 0, 0}, {'t', 2, 500}, {'e', 2, 510, 515}},
+                 true, 150},
+        BookCase{"SyncSettlesWhatWasOwedFromBefore", {{'s', 1, 0}, {'c', 0, 0}, {'y', 2, 500}, {'e', 2, 510, 515}},
+                 false, 150},
+        // Closed again before the sync's reply came: still owed.
+        BookCase{"ClosedAgainBeforeTheSyncsReply", {{'s', 1, 0}, {'c', 0, 0}, {'y', 2, 500}, {'c', 0, 0}}, true,
                  150}),
     [](const auto& info) { return std::string(info.param.name); });
 
