@@ -183,110 +183,92 @@ TEST_F(CommCheckTest, ControllerThatAnswersOnlyTheEchoTestCountsAsNoAnswer) {
   EXPECT_EQ(CIniRw::IsKeyPresent(CIniRw::kEncClr), 0);
 }
 
-// A check whose APL read is given up with replies still owed, then Check
-// again at once, which closes the port and opens it again. The SV read's
-// first transmission (frame 2) is lost, so the APL read waits for a sync;
-// the sync's first reply (frame 4) is late, so it goes out again (frame 5),
-// and that reply comes later still; the APL read goes out three times
-// meanwhile (frames 6-8) and is given up, its replies owed behind the
-// sync's, each 100 ms after the one before. The old sync's reply comes
-// about 300 ms after the second check's echo test went out and answers
-// nothing; the echo test's own reply comes after all the owed replies, and
-// the reads go out after a sync. The time-out is 300 ms, so that on a
-// loaded machine too the old sync's reply comes after that echo test went
-// out, and the echo test's own reply before its third time-out.
-TEST_F(CommCheckTest, CheckAgainAfterAGivenUpReadTakesNoReplyOwedFromTheFirstCheck) {
-  const ReplyTimeOut timeOut(std::chrono::milliseconds(300));
-  StartController(1, 38400, 300, 20099,
-                  {*SimFault::Parse("none:2"), *SimFault::Parse("late@600:4"), *SimFault::Parse("late@1950:5"),
-                   *SimFault::Parse("late@100:6-8")});
-  WriteManualSettings(1, 38400, {"ENC_CLR=1"});
-  prompt_.ExpectMessage(1109);
-  auto screen = Open<CDlgComm>(0);
-  CDlgComm& dialog = *screen;
-  ASSERT_TRUE(RunCheck(dialog));
-
-  // The first check went as planned: the echo test, the SV read twice, the
-  // sync twice, the APL read three times; only the first sync's reply came.
-  const std::pair<int, int> echo{0x08, 0x0000}, sv{0x03, 0x900C}, apl{0x03, 0x00EE};
+// A check given up with replies still owed, then Check again at once, which
+// closes the port and opens it again. The time-out is 300 ms, so that on a
+// loaded machine too the old replies come after the second check's echo
+// test went out.
+class CheckAgainTest : public CommCheckTest {
+ protected:
   using Requests = std::vector<std::pair<int, int>>;
-  const Requests firstCheck{echo, sv, sv, echo, echo, apl, apl, apl};
-  const auto first = FramesRead(firstCheck.size());
-  ASSERT_EQ(first.size(), firstCheck.size());
-  for (size_t k = 0; k < first.size(); ++k) ASSERT_EQ(Request(first[k]), firstCheck[k]) << "frame " << k + 1;
-  ASSERT_EQ(sim_->LateSent(), 1) << "the second sync's reply came before the give-up";
-  ASSERT_EQ(prompt_.ShownPrompts().size(), 1u);
-  EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Error);
+  static constexpr std::pair<int, int> kEcho{0x08, 0x0000}, kSv{0x03, 0x900C}, kApl{0x03, 0x00EE};
 
-  CDialogCom::SetControllerClass(CDialogCom::kClassUnusable);  // the second check classifies afresh
-  prompt_.ExpectMessage(1104);
-  ASSERT_TRUE(RunCheck(dialog));
-  ASSERT_EQ(prompt_.ShownPrompts().size(), 2u);
-  EXPECT_EQ(prompt_.ShownPrompts()[1].message.text, CommOkText(3, 1, 38400));
+  // The first check puts `firstCheck` on the line and ends in the
+  // communication error with one late reply sent; the second shows 1104 with
+  // the controller's own SV and APL numbers. `second`: the frames of the
+  // second check.
+  void CheckTwice(const std::vector<std::string>& faults, const Requests& firstCheck,
+                  std::vector<std::vector<std::uint8_t>>& second) {
+    std::vector<SimFault> parsed;
+    for (const std::string& fault : faults) parsed.push_back(*SimFault::Parse(fault));
+    StartController(1, 38400, 300, 20099, parsed);
+    WriteManualSettings(1, 38400, {"ENC_CLR=1"});
+    prompt_.ExpectMessage(1109);
+    auto screen = Open<CDlgComm>(0);
+    CDlgComm& dialog = *screen;
+    ASSERT_TRUE(RunCheck(dialog));
+    const auto first = FramesRead(firstCheck.size());
+    ASSERT_EQ(RequestsFrom(first, 0), firstCheck);
+    ASSERT_EQ(sim_->LateSent(), 1) << "a reply owed at the give-up came before it";
+    ASSERT_EQ(prompt_.ShownPrompts().size(), 1u);
+    EXPECT_EQ(prompt_.ShownPrompts()[0].message.icon, MbIcon::Error);
+
+    CDialogCom::SetControllerClass(CDialogCom::kClassUnusable);  // the second check classifies afresh
+    prompt_.ExpectMessage(1104);
+    ASSERT_TRUE(RunCheck(dialog));
+    ASSERT_EQ(prompt_.ShownPrompts().size(), 2u);
+    EXPECT_EQ(prompt_.ShownPrompts()[1].message.text, CommOkText(3, 1, 38400));
+    EXPECT_EQ(svNumbers_.back(), 300);
+    EXPECT_EQ(dialog.GetSvNo(), 300);
+    EXPECT_EQ(dialog.GetAplNo(), 20099);
+    EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassFull);
+    const auto frames = sim_->Received();
+    second.assign(frames.begin() + static_cast<std::ptrdiff_t>(first.size()), frames.end());
+  }
+
+  const ReplyTimeOut timeOut_{std::chrono::milliseconds(300)};
+};
+
+// The APL read given up behind a sync. The SV read's first transmission
+// (frame 2) is lost, so the APL read waits for a sync; the sync's first
+// reply (frame 4) is late, so it goes out again (frame 5), and that reply
+// comes later still; the APL read goes out three times meanwhile (frames
+// 6-8) and is given up, its replies owed behind the sync's, each 100 ms
+// after the one before. The old sync's reply comes about 300 ms after the
+// second check's echo test went out and answers nothing; the echo test's
+// own reply comes after all the owed replies, and the reads go out after a
+// sync: once the echo test, a sync, then each read once.
+TEST_F(CheckAgainTest, AfterAGivenUpReadTakesNoReplyOwedFromTheFirstCheck) {
+  std::vector<std::vector<std::uint8_t>> second;
+  ASSERT_NO_FATAL_FAILURE(CheckTwice({"none:2", "late@600:4", "late@1950:5", "late@100:6-8"},
+                                     {kEcho, kSv, kSv, kEcho, kEcho, kApl, kApl, kApl}, second));
   EXPECT_EQ(sim_->LateSent(), 5) << "the echo test was answered before the replies owed from the first check";
-  EXPECT_EQ(svNumbers_.back(), 300);
-  EXPECT_EQ(dialog.GetSvNo(), 300);
-  EXPECT_EQ(dialog.GetAplNo(), 20099);
-  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassFull);
-
-  // The second check: its echo test (sent again while the owed replies
-  // came), a sync for the values owed from the first check, then each read
-  // once.
-  const auto frames = sim_->Received();
-  ASSERT_GE(frames.size(), first.size() + 4);
-  const Requests second = RequestsFrom(frames, first.size());
-  EXPECT_EQ(second.front(), echo);
-  EXPECT_EQ(Requests(second.end() - 2, second.end()), (Requests{sv, apl})) << ::testing::PrintToString(second);
-  EXPECT_TRUE(IsSync(frames[frames.size() - 3]));
-  EXPECT_LE(second.size(), 6u) << "the echo test goes out at most three times, the sync here once";
+  const Requests requests = RequestsFrom(second, 0);
+  ASSERT_GE(requests.size(), 4u);
+  EXPECT_EQ(requests.front(), kEcho);
+  EXPECT_EQ(Requests(requests.end() - 2, requests.end()), (Requests{kSv, kApl})) << ::testing::PrintToString(requests);
+  EXPECT_TRUE(IsSync(second[second.size() - 3]));
+  EXPECT_LE(requests.size(), 6u) << "the echo test goes out at most three times, the sync here once";
 }
 
-// A check whose SV read is given up behind a slow echo, then Check again at
-// once. The echo test's first reply is late (400 ms), so it goes out again
-// (frame 2), and that one takes the controller 1,100 ms; the first reply
-// ends the echo test, and the SV read goes out three times meanwhile
-// (frames 3-5, each 200 ms) and is given up. The second check's echo test
-// is answered by the old echo's reply, the same frame, about 200 ms after
-// it went out, while the old SV replies are still to come. The reads go
-// out only after a sync's reply: they must not take the old SV replies, or
-// the APL number would read as the SV number and the controller pass for
-// one that may not be written.
-TEST_F(CommCheckTest, CheckAgainAfterAnSvReadGivenUpBehindASlowEchoReadsTheControllersOwnNumbers) {
-  const ReplyTimeOut timeOut(std::chrono::milliseconds(300));
-  StartController(1, 38400, 300, 20099,
-                  {*SimFault::Parse("late@400:1"), *SimFault::Parse("late@1100:2"), *SimFault::Parse("late@200:3-5")});
-  WriteManualSettings(1, 38400, {"ENC_CLR=1"});
-  prompt_.ExpectMessage(1109);
-  auto screen = Open<CDlgComm>(0);
-  CDlgComm& dialog = *screen;
-  ASSERT_TRUE(RunCheck(dialog));
-
-  const std::pair<int, int> echo{0x08, 0x0000}, sv{0x03, 0x900C}, apl{0x03, 0x00EE};
-  using Requests = std::vector<std::pair<int, int>>;
-  const Requests firstCheck{echo, echo, sv, sv, sv};
-  const auto first = FramesRead(firstCheck.size());
-  ASSERT_EQ(RequestsFrom(first, 0), firstCheck);
-  ASSERT_EQ(sim_->LateSent(), 1) << "the second echo's reply came before the give-up";
-  ASSERT_EQ(prompt_.ShownPrompts().size(), 1u);
-
-  CDialogCom::SetControllerClass(CDialogCom::kClassUnusable);  // the second check classifies afresh
-  prompt_.ExpectMessage(1104);
-  ASSERT_TRUE(RunCheck(dialog));
-  ASSERT_EQ(prompt_.ShownPrompts().size(), 2u);
-  EXPECT_EQ(prompt_.ShownPrompts()[1].message.text, CommOkText(3, 1, 38400));
-  EXPECT_EQ(svNumbers_.back(), 300);
-  EXPECT_EQ(dialog.GetSvNo(), 300);
-  EXPECT_EQ(dialog.GetAplNo(), 20099);
-  EXPECT_EQ(CDialogCom::GetControllerClass(), CDialogCom::kClassFull);
-
-  // One echo test, answered by the old echo's reply; then the reads, after a sync.
-  const auto frames = sim_->Received();
-  ASSERT_GE(frames.size(), first.size() + 4);
-  const Requests second = RequestsFrom(frames, first.size());
-  EXPECT_EQ(second.front(), echo);
-  EXPECT_FALSE(IsSync(frames[first.size()]));
-  EXPECT_TRUE(IsSync(frames[first.size() + 1])) << ::testing::PrintToString(second);
-  EXPECT_EQ(Requests(second.end() - 2, second.end()), (Requests{sv, apl})) << ::testing::PrintToString(second);
+// The SV read given up behind a slow echo. The echo test's first reply is
+// late (400 ms), so it goes out again (frame 2), and that one takes the
+// controller 1,100 ms; the first reply ends the echo test, and the SV read
+// goes out three times meanwhile (frames 3-5, each 200 ms) and is given up.
+// The second check's echo test is answered by the old echo's reply, the
+// same frame, about 200 ms after it went out, while the old SV replies are
+// still to come. The reads must not take them, or the APL number would
+// read as the SV number and the controller pass for one that may only be
+// backed up: once the echo test, then a sync, then the reads.
+TEST_F(CheckAgainTest, AfterAnSvReadGivenUpBehindASlowEchoReadsTheControllersOwnNumbers) {
+  std::vector<std::vector<std::uint8_t>> second;
+  ASSERT_NO_FATAL_FAILURE(
+      CheckTwice({"late@400:1", "late@1100:2", "late@200:3-5"}, {kEcho, kEcho, kSv, kSv, kSv}, second));
+  const Requests requests = RequestsFrom(second, 0);
+  ASSERT_GE(requests.size(), 4u);
+  EXPECT_EQ(requests.front(), kEcho);
+  EXPECT_FALSE(IsSync(second[0]));
+  EXPECT_TRUE(IsSync(second[1])) << ::testing::PrintToString(requests);
+  EXPECT_EQ(Requests(requests.end() - 2, requests.end()), (Requests{kSv, kApl})) << ::testing::PrintToString(requests);
 }
 
 TEST_F(CommCheckTest, LineLostDuringAScanShowsThePortOpenErrorAndStopsTheScan) {

@@ -19,9 +19,9 @@
 // Part 6: group 6 with seeded spells of 2 to 5 requests, each late by its
 // own 110 to 300 ms; then a random service time for every request, 20-200,
 // 50-250 and 20-140 ms.
-// Part 7: a give-up that leaves a sync's reply and read replies owed, then
-// the port opened again, the echo test and the same group at once (groups
-// 11 and 6, the old sync's reply at eight times).
+// Part 7: a give-up that leaves a sync's or an echo test's reply and read
+// replies owed, then the port opened again, the echo test and the same group
+// at once (groups 11 and 6, the reply ahead at eight times).
 // Usage: vmq-bench-pace [PARTS [RUNS [SEEDS [ROUNDS]]]]
 //   PARTS  the parts to run, e.g. 14 (default 1234567)
 //   RUNS   spell starts per case in parts 1 and 5, seeds per range of random
