@@ -90,7 +90,7 @@ void ReopenPart() {
               "  opened again, the echo test and the same group at once; %d bit/s paced, reply time-out 100 ms;\n"
               "  the reply ahead at %zu times, from before the give-up to past the echo test's patience\n\n",
               kLossBaud, kAhead[0].lateMs.size());
-  std::printf("  %-38s %4s %4s %10s %5s %6s %8s\n", "case", "runs", "met", "echo first", "done", "wrong", "given up");
+  std::printf("  %-44s %4s %4s %10s %5s %6s %8s\n", "case", "runs", "met", "echo first", "done", "wrong", "given up");
   for (const Ahead& ahead : kAhead) {
     for (const std::uint32_t group : kGroups) {
       for (const int apart : kOwedApartMs) {
@@ -98,7 +98,7 @@ void ReopenPart() {
         for (const int ms : ahead.lateMs) RunOnce(ahead, group, ms, apart, tally);
         const std::string label = "group " + std::to_string(group) + ", " + ahead.name + " ahead, owed " +
                                   std::to_string(apart) + " ms apart";
-        std::printf("  %-38s %4d %4d %10d %5d %6d %8d\n", label.c_str(), tally.runs, tally.met, tally.echoFirst,
+        std::printf("  %-44s %4d %4d %10d %5d %6d %8d\n", label.c_str(), tally.runs, tally.met, tally.echoFirst,
                     tally.done, tally.wrong, tally.givenUp);
       }
     }
