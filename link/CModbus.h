@@ -39,14 +39,13 @@
 // test's after the port was opened again. The controller answers in order,
 // so that reply settles every transmission before it, and the values owed
 // from before the port was last closed or retuned, which no echo test's
-// reply settles. The sync goes out
-// again when the line has stayed quiet for the book's quiet period (each
-// owed reply starts it again); after three such periods in a row the
-// request is given up. A sync that went out more than once has the
-// replies of its later transmissions waited for too, for at most one quiet
-// period, so that the request does not queue behind them. The
-// transmissions of one request need no sync between them, nor does an echo
-// request.
+// reply settles. The sync goes out again when the line has stayed quiet for
+// the book's quiet period (each owed reply starts it again); after three
+// such periods in a row the request is given up. A sync that went out more
+// than once has the replies of its later transmissions waited for too, for
+// at most one quiet period, so that the request does not queue behind them.
+// The transmissions of one request need no sync between them, nor does an
+// echo request.
 //
 // Threads: the UI thread constructs, selects groups, sends, stops and deletes;
 // the receive thread assembles replies; the timer thread handles time-outs.

@@ -32,12 +32,14 @@ bool OwedReplies::ExpectsRead(std::uint32_t slave, std::uint32_t byteCount) cons
 }
 
 bool OwedReplies::OwesValuesBesides(std::uint64_t request) const {
-  return fromBefore_ || std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& e) { return e.request != request && e.form.CarriesValues(); });
+  return fromBefore_ || std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+           return e.request != request && e.form.CarriesValues();
+         });
 }
 
 bool OwedReplies::OwesValues() const {
-  return fromBefore_ || std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.form.CarriesValues(); });
+  return fromBefore_ ||
+         std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.form.CarriesValues(); });
 }
 
 bool OwedReplies::Owes(std::uint64_t request) const {

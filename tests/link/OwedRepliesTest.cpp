@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         BookCase{"EchoAndReadNeverMix", {{'y', 2, 0}, {'r', 0, 10, 15}, {'s', 3, 20}, {'e', 2, 30, 35}}, true,
                  150},
         // The port closed while read replies were owed: the controller may
-        // still send them. The entries go, the values stay owed from before,
-        // and so does the pace: it starts again.
+        // still send them. The entries go and the pace starts again; the
+        // values stay owed from before.
         BookCase{"ClosedWithValuesOwed", {{'s', 1, 0}, {'s', 1, 100}, {'r', 1, 300, 305}, {'c', 0, 0}}, true, 150},
         // ... but not when only an echo test was owed.
         BookCase{"ClosedWithAnEchoTestOwed", {{'t', 1, 0}, {'t', 1, 100}, {'e', 1, 150, 155}, {'c', 0, 0}}, false,
