@@ -3,17 +3,16 @@
 #include <algorithm>
 
 void OwedReplies::Transmitted(const Form& form, std::uint64_t request, Clock::time_point sent) {
-  Push(Entry{form, request, transmissions_, sent, false});
+  Push(form, request, sent, false);
 }
 
 void OwedReplies::SyncTransmitted(const Form& form, std::uint64_t request, Clock::time_point sent) {
-  Push(Entry{form, request, transmissions_, sent, true});
+  Push(form, request, sent, true);
 }
 
-void OwedReplies::Push(const Entry& entry) {
+void OwedReplies::Push(const Form& form, std::uint64_t request, Clock::time_point sent, bool sync) {
   if (entries_.size() == kCapacity) entries_.pop_front();
-  entries_.push_back(entry);
-  ++transmissions_;
+  entries_.push_back(Entry{form, request, transmissions_++, sent, sync});
 }
 
 // An exception to the echo answers an echo: the sync's reply may be one.

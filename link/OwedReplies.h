@@ -126,7 +126,7 @@ class OwedReplies {
   static constexpr std::size_t kCapacity = 256;
 
   static bool Matches(const Form& entry, const Form& reply, bool fieldsKnown);
-  void Push(const Entry& entry);
+  void Push(const Form& form, std::uint64_t request, Clock::time_point sent, bool sync);
   std::deque<Entry>::iterator Find(std::uint64_t number);
   void EraseBelow(std::uint64_t number);
   void Learn(const Entry& claimed, Clock::time_point start);
