@@ -16,35 +16,38 @@ constexpr int kOwedApartMs[] = {0, 30};  // service time of each owed read reply
 constexpr int kFirstSyncMs = 200;        // past the first quiet period: the sync goes out again
 constexpr int kFirstEchoMs = 150;        // past the time-out: the echo test goes out again
 
+// Request numbers on the simulator. A sync ahead: the first read's two
+// transmissions, the two syncs, the second read's three. An echo test
+// ahead: the echo test's two transmissions, the first read's three.
+std::vector<SimFault> SyncAhead(int lateMs, int owedApartMs) {
+  std::vector<SimFault> faults{SimFault{SimFaultKind::NoReply, {{1, 1}}},
+                               SimFault{SimFaultKind::Late, {{3, 3}}, kFirstSyncMs},
+                               SimFault{SimFaultKind::Late, {{4, 4}}, lateMs}};
+  if (owedApartMs) faults.push_back(SimFault{SimFaultKind::Late, {{5, 7}}, owedApartMs});
+  return faults;
+}
+
+std::vector<SimFault> EchoTestAhead(int lateMs, int owedApartMs) {
+  std::vector<SimFault> faults{SimFault{SimFaultKind::Late, {{1, 1}}, kFirstEchoMs},
+                               SimFault{SimFaultKind::Late, {{2, 2}}, lateMs}};
+  if (owedApartMs) faults.push_back(SimFault{SimFaultKind::Late, {{3, 5}}, owedApartMs});
+  return faults;
+}
+
 // What the controller owes ahead of the read replies at the give-up, and
 // the service times of that reply, from the controller's turn to it: it
 // comes from before the give-up to past the reopened port's echo test's
 // third time-out.
 struct Ahead {
   const char* name;
-  bool echoTest;  // an echo test's reply; else a sync's
+  bool echoTest;  // an echo test's reply, the echo test run first; else a sync's
+  std::vector<SimFault> (*faults)(int lateMs, int owedApartMs);
   std::vector<int> lateMs;
 };
 const Ahead kAhead[] = {
-    {"sync", false, {560, 600, 640, 680, 720, 760, 800, 840}},
-    {"echo test", true, {260, 320, 380, 440, 500, 560, 620, 680}},
+    {"sync", false, SyncAhead, {560, 600, 640, 680, 720, 760, 800, 840}},
+    {"echo test", true, EchoTestAhead, {260, 320, 380, 440, 500, 560, 620, 680}},
 };
-
-// Request numbers on the simulator. A sync ahead: the first read's two
-// transmissions, the two syncs, the second read's three. An echo test
-// ahead: the echo test's two transmissions, the first read's three.
-std::vector<SimFault> Faults(const Ahead& ahead, int lateMs, int owedApartMs) {
-  std::vector<SimFault> faults;
-  if (ahead.echoTest) {
-    faults = {SimFault{SimFaultKind::Late, {{1, 1}}, kFirstEchoMs}, SimFault{SimFaultKind::Late, {{2, 2}}, lateMs}};
-    if (owedApartMs) faults.push_back(SimFault{SimFaultKind::Late, {{3, 5}}, owedApartMs});
-  } else {
-    faults = {SimFault{SimFaultKind::NoReply, {{1, 1}}}, SimFault{SimFaultKind::Late, {{3, 3}}, kFirstSyncMs},
-              SimFault{SimFaultKind::Late, {{4, 4}}, lateMs}};
-    if (owedApartMs) faults.push_back(SimFault{SimFaultKind::Late, {{5, 7}}, owedApartMs});
-  }
-  return faults;
-}
 
 struct Tally {
   int runs = 0;
@@ -56,7 +59,7 @@ struct Tally {
 };
 
 void RunOnce(const Ahead& ahead, std::uint32_t group, int lateMs, int owedApartMs, Tally& tally) {
-  std::unique_ptr<SimServer> sim = StartPacedSim(kLossBaud, Faults(ahead, lateMs, owedApartMs));
+  std::unique_ptr<SimServer> sim = StartPacedSim(kLossBaud, ahead.faults(lateMs, owedApartMs));
   if (!sim) return;
   const ReadCheck check(sim->Controller(), group);
   CComport port;
