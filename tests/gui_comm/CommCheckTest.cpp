@@ -14,6 +14,7 @@
 #include "operations/CDlgComm2.h"
 #include "operations/CPageComm.h"
 #include "tests/gui_comm/CommFixture.h"
+#include "tests/support/SimRecord.h"
 
 namespace {
 
@@ -26,9 +27,6 @@ void Choose(DialogBase& dialog, int id, const QString& text) {
 
 // Function code and first register of a request frame.
 std::pair<int, int> Request(const std::vector<std::uint8_t>& frame) { return {frame[1], frame[2] << 8 | frame[3]}; }
-
-// An echo whose test data is not the echo test's: a sync.
-bool IsSync(const std::vector<std::uint8_t>& frame) { return frame[1] == 0x08 && (frame[4] << 8 | frame[5]) != 0x1234; }
 
 // The requests the simulator read from frame `from` on.
 std::vector<std::pair<int, int>> RequestsFrom(const std::vector<std::vector<std::uint8_t>>& frames, size_t from) {
@@ -246,7 +244,7 @@ TEST_F(CheckAgainTest, AfterAGivenUpReadTakesNoReplyOwedFromTheFirstCheck) {
   ASSERT_GE(requests.size(), 4u);
   EXPECT_EQ(requests.front(), kEcho);
   EXPECT_EQ(Requests(requests.end() - 2, requests.end()), (Requests{kSv, kApl})) << ::testing::PrintToString(requests);
-  EXPECT_TRUE(IsSync(second[second.size() - 3]));
+  EXPECT_TRUE(IsSyncFrame(second[second.size() - 3]));
   EXPECT_LE(requests.size(), 6u) << "the echo test goes out at most three times, the sync here once";
 }
 
@@ -266,8 +264,8 @@ TEST_F(CheckAgainTest, AfterAnSvReadGivenUpBehindASlowEchoReadsTheControllersOwn
   const Requests requests = RequestsFrom(second, 0);
   ASSERT_GE(requests.size(), 4u);
   EXPECT_EQ(requests.front(), kEcho);
-  EXPECT_FALSE(IsSync(second[0]));
-  EXPECT_TRUE(IsSync(second[1])) << ::testing::PrintToString(requests);
+  EXPECT_FALSE(IsSyncFrame(second[0]));
+  EXPECT_TRUE(IsSyncFrame(second[1])) << ::testing::PrintToString(requests);
   EXPECT_EQ(Requests(requests.end() - 2, requests.end()), (Requests{kSv, kApl})) << ::testing::PrintToString(requests);
 }
 

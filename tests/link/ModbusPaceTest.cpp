@@ -20,6 +20,7 @@
 #include "link/ParamImage.h"
 #include "tests/link/LinkHarness.h"
 #include "tests/link/SimLine.h"
+#include "tests/support/SimRecord.h"
 #include "tools/sim/SimLossPattern.h"
 #include "tools/sim/SimServer.h"
 
@@ -535,9 +536,7 @@ TEST_P(ModbusReopenAfterGiveUp, RepliesOwedBeforeAreNeverTaken) {
   while (read < frames.size() && frames[read][1] != 0x03) ++read;
   ASSERT_LT(read, frames.size());
   ASSERT_GT(read, reopenedAt + 1);
-  const std::vector<std::uint8_t>& sync = frames[read - 1];
-  EXPECT_EQ(sync[1], 0x08);
-  EXPECT_NE(sync[4] << 8 | sync[5], 0x1234) << "the frame before the first read is the echo test, no sync";
+  EXPECT_TRUE(IsSyncFrame(frames[read - 1])) << "the frame before the first read is no sync";
 }
 
 // The old sync's reply comes about 200, 300 or 400 ms after the reopened

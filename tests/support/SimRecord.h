@@ -13,3 +13,8 @@ inline std::vector<std::vector<std::uint8_t>> DistinctRequests(const std::vector
   }
   return requests;
 }
+
+// An echo whose test data is not the echo test's 0x1234: the link's sync.
+inline bool IsSyncFrame(const std::vector<std::uint8_t>& frame) {
+  return frame.size() >= 6 && frame[1] == 0x08 && (frame[4] << 8 | frame[5]) != 0x1234;
+}
